@@ -89,6 +89,7 @@
 #include "app/viewport/GroomRenderer.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/setBrushView.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "display/DisplayBuilder.h"
 #include "file/GroomFile.h"
@@ -109,6 +110,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -766,7 +768,7 @@ void BM_OffscreenFrameKeptView(benchmark::State& state) {
     bare.setScalp(result.scalp);
     bare.setHair(result.strands, result.strandsRevision, {});
     document.displayBuilder().invalidateAll();
-    bare.setDisplayFrame(document.updateDisplay(window->display()));
+    bare.setDisplayFrame(document.updateDisplay(window->shown().display));
     window->refreshDisplay();
     const OrbitCamera camera = window->views().viewport->camera();
     window->renderOffscreenFrame(false);
@@ -811,25 +813,24 @@ void BM_RefreshDisplayColorMode(benchmark::State& state) {
     GroomDocument& document = *window->document();
     std::vector<double> throughWindow;
     std::vector<double> alone;
+    QComboBox& colorMode = *window->views().displayPage->colorModeCombo();
     int mode = 3;
     for (auto _ : state) {
+        // As the Display page's control sets it: its handler refreshes the display.
         mode = mode == 3 ? 4 : 3;
-        DisplaySettings shown = window->display();
-        shown.colorMode = mode;
-        window->setDisplaySettings(shown);
         QElapsedTimer clock;
         clock.start();
-        window->refreshDisplay();
+        colorMode.setCurrentIndex(mode);
         throughWindow.push_back(millisecondsOf(clock));
         state.SetIterationTime(throughWindow.back() / 1e3);
 
-        mode = mode == 3 ? 4 : 3;
-        DisplaySettings display = window->display();
-        display.colorMode = mode;
+        DisplaySettings display = window->shown().display;
+        display.colorMode = mode == 3 ? 4 : 3;
         clock.restart();
         benchmark::DoNotOptimize(document.updateDisplay(display));
         alone.push_back(millisecondsOf(clock));
-        window->setDisplaySettings(display);
+        // The builder back at the window's settings, so that the next change is one for both.
+        document.updateDisplay(window->shown().display);
     }
     state.counters["window_ms"] = median(throughWindow);
     state.counters["display_ms"] = median(alone);
@@ -1143,14 +1144,14 @@ void BM_AddProps(benchmark::State& state) {
             }
             addMs[size_t(k)] = millisecondsOf(clock);
             std::vector<std::shared_ptr<const ScalpMesh>> occluders;
-            for (const std::shared_ptr<Surface>& surface : window.surfaces())
+            for (const std::shared_ptr<Surface>& surface : window.shown().surfaces)
                 occluders.push_back(surface->mesh);
             const SceneBounds bounds = window.sceneBounds();
             const Vec3f extent = bounds.max - bounds.min;
             const float distance =
                 0.5f * std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z);
             clock.restart();
-            for (const std::shared_ptr<Surface>& surface : window.surfaces())
+            for (const std::shared_ptr<Surface>& surface : window.shown().surfaces)
                 benchmark::DoNotOptimize(
                     vertexOcclusion(*surface->mesh, occluders, rays, distance));
             passMs[size_t(k)] = millisecondsOf(clock);

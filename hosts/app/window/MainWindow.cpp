@@ -100,7 +100,7 @@ bool tabMovesFocus(const QObject* object) {
 MainWindow::MainWindow()
     : QMainWindow(nullptr), toolHost_(std::make_unique<MainWindowToolHost>(*this)) {
     connect(&lender_, &SessionLender::occlusionLanded, this, [this] { occlusionLanded(); });
-    display_.visibleHairColors = true;
+    shown_.display.visibleHairColors = true;
     setWindowTitle(QStringLiteral("Velloran"));
     resize(1440, 900);
     theme::loadFonts();
@@ -291,13 +291,13 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next, const LoadedGr
     landCommit(false);
 
     readings_.lastRequest.reset();
-    viewNode_.clear();
+    shown_.viewNode.clear();
     graphView_->setViewNode({});
     const bool wasVisible = isVisible();
     // The new groom's hidden groups come with its first refresh; the colours stay.
-    display_.hiddenGroups.clear();
-    shownCards_.surface.reset();
-    shownCards_.bakeKey.clear();
+    shown_.display.hiddenGroups.clear();
+    shown_.cards.surface.reset();
+    shown_.cards.bakeKey.clear();
 
     lender_.replaceDocument(std::move(next));
     applyScene();
@@ -312,7 +312,7 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next, const LoadedGr
 }
 
 void MainWindow::showLandedDocument(const FirstEvaluation* evaluated) {
-    framedOnce_ = false;
+    shown_.framedOnce = false;
     refreshNodeList();
     refreshSelection();
     refreshTimeline();

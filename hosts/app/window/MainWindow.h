@@ -8,14 +8,13 @@
 #include "app/window/BackgroundRelease.h"
 #include "app/window/ImageSaveRun.h"
 #include "app/window/RefreshReadings.h"
-#include "app/window/ShownCards.h"
+#include "app/window/ShownState.h"
 #include "app/window/StatsThrottle.h"
 #include "app/window/StrokeSteps.h"
 #include "app/window/WindowActions.h"
 #include "app/window/WindowViews.h"
 #include "app/window/helpAddresses.h"
 #include "app/window/previewPathTimes.h"
-#include "display/DisplaySettings.h"
 #include "session/EvaluationRequest.h"
 
 #include <nlohmann/json.hpp>
@@ -112,8 +111,6 @@ public:
 
     // --- Construction, state and document hooks ---
 
-    // Input while a long command runs; Tab between text and number fields.
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // Shows another document or none (null): lands both runners, detaches the old document
     // from every view, installs the hooks in the new one and refreshes.
     // `evaluated`: the new document's first evaluation, shown instead of evaluating again.
@@ -141,8 +138,6 @@ public:
 
     // Frames the groom and the props; nothing with neither.
     void frameAll();
-    // The view was framed on the shown groom's first result; a new groom is framed again.
-    bool framedOnce() const { return framedOnce_; }
     // The sliders are set (snapped, the range widened) without evaluating: the next request
     // reads them.
     void setDensity(double density);
@@ -201,10 +196,8 @@ public:
     void report(const QString& text, bool show);
     void refreshDisplay();
     void refreshStats();
-    // The last text noted or reported, and the status line's statistics.
+    // The last text noted or reported.
     const QString& lastMessage() const { return lastMessage_; }
-    // Tests: a text to tell whether the next command reports.
-    void setLastMessage(const QString& text) { lastMessage_ = text; }
     // The scale notice last reported.
     const ReportedNotice& reportedNotice() const { return reportedNotice_; }
     // Tests: what a session gone from the same address would have left.
@@ -327,11 +320,9 @@ public:
     // Replaces `pairs` with the file's; false, reporting why, leaving them otherwise.
     bool readMarkers(const QString& path, std::vector<MarkerPair>& pairs);
 
-    // How the window asks for files (also the Export panel's and the transfer window's).
-    const FileAsk& fileAsk() const { return fileAsk_; }
-    // Tests: how it asks for a file to open, and for one to save.
-    void setAskToOpen(decltype(FileAsk::pathToOpen) ask) { fileAsk_.pathToOpen = std::move(ask); }
-    void setAskToSave(decltype(FileAsk::pathToSave) ask) { fileAsk_.pathToSave = std::move(ask); }
+    // How the window asks for files (also the Export panel's and the transfer window's), which
+    // tests replace.
+    FileAsk& fileAsk() { return fileAsk_; }
 
     // --- Presets, graph text and graph hooks ---
 
@@ -444,7 +435,6 @@ public:
     // Each goes through its Display page switch, whose handler calls it again. A GPU preview
     // set here counts as chosen.
     void setLookdev(bool on);
-    bool lookdevOn() const { return lookdevOn_; }
     void setGpuPreview(bool on);
     void setScalpShown(bool on);
     // False, reporting "No surface preset '<name>'", for an unknown preset.
@@ -455,9 +445,8 @@ public:
     void setTonemap(const QString& word);
     // "camera", "brush" or "select" in any case; false, reporting it, for any other word.
     bool setToolMode(const QString& word);
-    // Off remembers the symmetry in `lastSymmetry`; on brings it back.
+    // Off remembers the symmetry in the shown state's `lastSymmetry`; on brings it back.
     void toggleSymmetry();
-    const std::string& lastSymmetry() const { return lastSymmetry_; }
     // The last of `frames` (at least one) frames of a renderer made for the call, on a QRhi of
     // its own; null when nothing could be drawn. Each out pointer may be null.
     QImage renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
@@ -495,30 +484,21 @@ public:
     // Tests: as while the window pushes them.
     void setLookSyncing(bool on) { lookSyncing_ = on; }
 
-    // --- Shown state: the viewed node, the surfaces, the display settings, the brush, cards ---
+    // --- Shown state, the brush, the GPU preview and the offscreen view ---
 
-    // The node whose output the view shows; empty for the Output.
-    const std::string& viewNode() const { return viewNode_; }
-    // Tests: the viewed node, without a refresh.
-    void setViewNode(const std::string& node) { viewNode_ = node; }
-    // The props and eyes, in the order they were added.
-    const std::vector<std::shared_ptr<Surface>>& surfaces() const { return surfaces_; }
-    // Tests: surfaces taken as added, without reading or occluding them.
-    void setSurfaces(std::vector<std::shared_ptr<Surface>> next) { surfaces_ = std::move(next); }
-    const DisplaySettings& display() const { return display_; }
-    // Tests and benchmarks: settings set straight, without the Display page or a refresh.
-    void setDisplaySettings(const DisplaySettings& display) { display_ = display; }
+    // The viewed node, the props and eyes, the display settings, the cards and the look-dev
+    // switch.
+    const ShownState& shown() const { return shown_; }
     // The brush tool and its stroke, which the viewport drives; its own interface keeps it.
     BrushSession& brushSession() { return brushSession_; }
     // The GPU preview of drags and strokes; its own interface keeps it.
     GpuLookPreview& gpuPreview() { return gpuPreview_; }
     // The kept offscreen view; null before prepareOffscreen.
     OffscreenView* offscreen() const { return offscreen_.get(); }
-    const ShownCards& shownCards() const { return shownCards_; }
-    // Tests: cards as shown from an earlier bake.
-    void setShownCards(const ShownCards& cards) { shownCards_ = cards; }
 
 protected:
+    // Input while a long command runs; Tab between text and number fields.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // A close while busy cancels the command and closes once it ended; unsaved changes in an
     // interactive run are asked about first.
     void closeEvent(QCloseEvent* event) override;
@@ -715,11 +695,8 @@ private:
     bool firstDabWaits_ = false;
     bool landingDabs_ = false;
     QElapsedTimer dabClock_;
-    std::string viewNode_;
-    std::vector<std::shared_ptr<Surface>> surfaces_;
-    DisplaySettings display_;
+    ShownState shown_;
     BrushSession brushSession_;
-    ShownCards shownCards_;
     QString lastMessage_;
     ReportedNotice reportedNotice_;
     StatsThrottle statsThrottle_;
@@ -740,10 +717,7 @@ private:
     // A frame ended: books what it says of the two paths, and the switch's tool tip.
     void notePreviewFrame();
     void noteCpuEvaluation(double ms);
-    bool lookdevOn_ = true;
     bool lookSyncing_ = false;
-    bool framedOnce_ = false;
-    std::string lastSymmetry_ = "x";
     int lastOffscreenFrames_ = 0;
     QPointer<ImageSaveRun> imageSave_;
     bool groomColorDragging_ = false;

@@ -41,14 +41,14 @@ void MainWindow::lookCardLightingEdited() {
 void MainWindow::lookCardSurfaceEdited(int index, const SurfaceMaterial& material) {
     if (index == 0) {
         viewport_->renderer().setScalpMaterial(material);
-    } else if (index >= 1 && index <= int(surfaces_.size())) {
-        surfaces_[size_t(index - 1)]->material = material;
+    } else if (index >= 1 && index <= int(shown_.surfaces.size())) {
+        shown_.surfaces[size_t(index - 1)]->material = material;
         viewport_->renderer().invalidateLook();
     }
     // The card already shows its own edit: only the look panel is told.
     std::vector<LookPanel::SurfaceEntry> entries{
         {tr("scalp"), viewport_->renderer().scalpSurface()->material}};
-    for (const std::shared_ptr<Surface>& prop : surfaces_)
+    for (const std::shared_ptr<Surface>& prop : shown_.surfaces)
         entries.push_back({QString::fromStdString(prop->name), prop->material});
     lookSyncing_ = true;
     lookPanel_->setSurfaces(entries);

@@ -35,10 +35,10 @@ EvaluationRequest MainWindow::viewRequest() const {
     request.density = float(displayPage_->densitySlider()->value());
     request.strokeDensity = brushSession_.sculptDensity;
     request.pointBudget = displayPage_->pointBudgetSlider()->value() * 1000.0;
-    if (document() && !viewNode_.empty() && document()->node(viewNode_))
-        request.viewNode = viewNode_;
+    if (document() && !shown_.viewNode.empty() && document()->node(shown_.viewNode))
+        request.viewNode = shown_.viewNode;
     request.interactive = true;
-    const bool cards = display_.cardView || overlay_->cardsPanel()->showsCards() ||
+    const bool cards = shown_.display.cardView || overlay_->cardsPanel()->showsCards() ||
                        overlay_->mode() == OverlayHost::Mode::Cards;
     // The cards graph builds the shown cards from every strand: the live graph's Cards nodes pass
     // their strands through rather than build them a second time at the view's budget.
@@ -97,8 +97,9 @@ void MainWindow::refresh(bool forced) {
 }
 
 void MainWindow::setGuideFlags(bool groomMode, bool cardsShown) {
-    display_.showGuides = displayPage_->guidesCheck()->isChecked() && !cardsShown && groomMode;
-    display_.showTubes = displayPage_->tubesCheck()->isChecked() && !cardsShown && groomMode;
+    shown_.display.showGuides =
+        displayPage_->guidesCheck()->isChecked() && !cardsShown && groomMode;
+    shown_.display.showTubes = displayPage_->tubesCheck()->isChecked() && !cardsShown && groomMode;
 }
 
 void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequest& request,
@@ -134,8 +135,8 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     const bool bakedShown = cardsShown && cardsPanel->showsMaps() && bake && !bake->preview.empty();
     // Baked cards draw as their textured surface: the display's flat card mesh, at the same
     // depth, would cover it.
-    display_.showCards = cardsShown && !bakedShown;
-    display_.cardOption = display_.showCards;
+    shown_.display.showCards = cardsShown && !bakedShown;
+    shown_.display.cardOption = shown_.display.showCards;
     setGuideFlags(overlay_->mode() == OverlayHost::Mode::Groom, cardsShown);
 
     const std::shared_ptr<const StrandSet> hair = cardsShown ? nullptr : result.strands;
@@ -148,19 +149,19 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
         offscreen_->renderer->setHair(hair, result.strandsRevision, change);
     }
     if (bakedShown) {
-        if (!shownCards_.surface || shownCards_.revision != result.cardsRevision ||
-            shownCards_.bakeKey != bake->preview) {
+        if (!shown_.cards.surface || shown_.cards.revision != result.cardsRevision ||
+            shown_.cards.bakeKey != bake->preview) {
             // The scene's props are mutable surfaces: the window keeps a copy of the built one.
-            shownCards_.surface = std::make_shared<Surface>(
+            shown_.cards.surface = std::make_shared<Surface>(
                 *app::cardsSurface(*result.cardMesh, bake->preview, session.hairLook().roughness));
-            shownCards_.revision = result.cardsRevision;
-            shownCards_.bakeKey = bake->preview;
+            shown_.cards.revision = result.cardsRevision;
+            shown_.cards.bakeKey = bake->preview;
             applyScene();
             pictureChanged = true;
         }
-    } else if (shownCards_.surface) {
-        shownCards_.surface.reset();
-        shownCards_.bakeKey.clear();
+    } else if (shown_.cards.surface) {
+        shown_.cards.surface.reset();
+        shown_.cards.bakeKey.clear();
         applyScene();
         pictureChanged = true;
     }
@@ -186,8 +187,8 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
                        .arg(QString::fromStdString(readings_.gpuStrokeReason)),
                    false);
     }
-    if (!framedOnce_) {
-        framedOnce_ = true;
+    if (!shown_.framedOnce) {
+        shown_.framedOnce = true;
         frameAll();
     }
     if (!firstError) {

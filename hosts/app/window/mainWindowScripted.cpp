@@ -60,8 +60,8 @@ void MainWindow::setLookdev(bool on) {
         displayPage_->lookdevCheck()->setChecked(on);
         return;
     }
-    lookdevOn_ = on;
-    viewport_->renderer().setLookdev(on && display_.colorMode == 0);
+    shown_.lookdevOn = on;
+    viewport_->renderer().setLookdev(on && shown_.display.colorMode == 0);
     viewport_->update();
 }
 
@@ -149,13 +149,13 @@ void MainWindow::setTurntable(bool on) {
 void MainWindow::toggleSymmetry() {
     BrushToolSettings& settings = brushSession_.tool.settings;
     const bool wasOn = settings.brush.topologySymmetry || settings.brush.symmetryAxis >= 0;
-    std::string toggled = lastSymmetry_;
+    std::string toggled = shown_.lastSymmetry;
     if (wasOn) {
         toggled = settings.symmetryName();
-        lastSymmetry_ = toggled;
+        shown_.lastSymmetry = toggled;
         settings.setSymmetry("none");
     } else {
-        settings.setSymmetry(lastSymmetry_);
+        settings.setSymmetry(shown_.lastSymmetry);
     }
     viewport_->syncBrushView();
     viewport_->updateBrushOverlay();

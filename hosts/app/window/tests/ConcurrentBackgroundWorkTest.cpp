@@ -133,7 +133,7 @@ TEST(ConcurrentBackgroundWork, OcclusionCastsBesideTheReadouts) {
     ASSERT_TRUE(window.addProp(prop, "", 8));
     EXPECT_TRUE(window.lender().occlusion().busy());
     ASSERT_TRUE(readoutsUntil(window, [&] { return !window.lender().occlusion().busy(); }));
-    EXPECT_FALSE(window.surfaces().at(0)->occlusion.empty());
+    EXPECT_FALSE(window.shown().surfaces.at(0)->occlusion.empty());
 }
 
 } // namespace

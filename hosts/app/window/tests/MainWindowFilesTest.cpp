@@ -195,7 +195,9 @@ TEST(MainWindowFiles, RecentFilesKeepEightMostRecentFirstWithoutDuplicates) {
 
     // Save As adds the file it wrote; one it could not write, or a Save, adds nothing.
     QString asked = files.path("c");
-    window.setAskToSave([&](const QString&, const QString&, const QString&) { return asked; });
+    window.fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
+        return asked;
+    };
     window.saveAs();
     ASSERT_EQ(window.lastMessage(), "Saved c.groom");
     const QString c = QFileInfo(files.path("c.groom")).canonicalFilePath();
@@ -393,10 +395,11 @@ TEST(MainWindowFiles, SaveAsksForAPathOnlyWhenTheGroomHasNone) {
     MainWindow window;
     QStringList asked;
     QString answer;
-    window.setAskToSave([&](const QString& title, const QString& start, const QString& filter) {
+    window.fileAsk().pathToSave = [&](const QString& title, const QString& start,
+                                      const QString& filter) {
         asked << title + "|" + start + "|" + filter;
         return answer;
-    });
+    };
     window.save();
     EXPECT_TRUE(asked.isEmpty()) << "no groom";
 
@@ -438,7 +441,9 @@ TEST(MainWindowFiles, AnUnwritableTargetKeepsTheGroomModified) {
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     const QString target = files.path("no-such-folder/a.groom");
-    window.setAskToSave([&](const QString&, const QString&, const QString&) { return target; });
+    window.fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
+        return target;
+    };
     window.saveAs();
     const QString reason =
         readerError([&] { windowtest::fixtureGroom()->save(target.toStdString()); });
@@ -458,9 +463,7 @@ TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
         EXPECT_FALSE(window.reload());
         EXPECT_EQ(window.lastMessage(), none);
         window.setDocument(windowtest::fixtureGroom());
-        window.setLastMessage({});
-        window.askReload();
-        EXPECT_EQ(window.lastMessage(), none);
+        EXPECT_EQ(windowtest::reportedLines([&] { window.askReload(); }), QStringList{none});
     }
     for (const bool interactive : {false, true}) {
         // Scripted and modified, or interactive and unmodified: at once.
@@ -549,7 +552,9 @@ TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     QString answer;
-    window.setAskToSave([&](const QString&, const QString&, const QString&) { return answer; });
+    window.fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
+        return answer;
+    };
     ran = 0;
     window.confirmDiscard("quitting", action);
     ASSERT_TRUE(window.views().overlay->clickPromptButton("Save"));
@@ -569,10 +574,10 @@ TEST(MainWindowFiles, ChoosingAFileAsksAfterThePromptWithTheTitlesAndFilters) {
     window.setInteractive(true);
     QStringList asked;
     QString answer;
-    window.setAskToOpen([&](const QString& title, const QString& filter) {
+    window.fileAsk().pathToOpen = [&](const QString& title, const QString& filter) {
         asked << title + "|" + filter;
         return answer;
-    });
+    };
     window.chooseOpen();
     window.chooseMesh();
     EXPECT_EQ(asked, QStringList({"Open Groom|Groom files (*.groom)",

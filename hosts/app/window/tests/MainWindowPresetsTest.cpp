@@ -362,12 +362,12 @@ TEST(MainWindowPresetCommands, StartingFromAPresetMakesTheGroomOnTheMeshFirst) {
     PresetFolders::write(folders.first, "bob",
                          presetText(*windowtest::fixtureGroom(), "Bob", "Hair"));
     int asked = 0;
-    window.setAskToOpen([&](const QString& title, const QString& filter) {
+    window.fileAsk().pathToOpen = [&](const QString& title, const QString& filter) {
         ++asked;
         EXPECT_EQ(title, "A Mesh for the Preset");
         EXPECT_EQ(filter, "Meshes (*.obj *.abc)");
         return QString();
-    });
+    };
 
     window.setInteractive(false);
     EXPECT_FALSE(window.startFromPreset("bob", ""));
@@ -378,10 +378,10 @@ TEST(MainWindowPresetCommands, StartingFromAPresetMakesTheGroomOnTheMeshFirst) {
 
     // A cancelled dialog gives false and says nothing.
     window.setInteractive(true);
-    window.setLastMessage("before");
-    EXPECT_FALSE(window.startFromPreset("bob", ""));
+    const QStringList reported =
+        windowtest::reportedLines([&] { EXPECT_FALSE(window.startFromPreset("bob", "")); });
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(window.lastMessage(), "before");
+    EXPECT_EQ(reported, QStringList());
     EXPECT_FALSE(window.document());
 
     window.setInteractive(false);

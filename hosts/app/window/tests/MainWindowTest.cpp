@@ -36,7 +36,7 @@ TEST(MainWindowConstruction, AFreshWindowStartsFromTheDisplayDefaults) {
               runnerThreadCount(std::thread::hardware_concurrency()));
     EXPECT_EQ(window.lender().dabRunner().threadCount, window.lender().commitRunner().threadCount);
 
-    const DisplaySettings& display = window.display();
+    const DisplaySettings& display = window.shown().display;
     EXPECT_EQ(display.strandColor, (Vec3f{0.62f, 0.45f, 0.28f}));
     EXPECT_EQ(display.colorMode, 0);
     EXPECT_EQ(display.colorSource, "clumpId");
@@ -49,7 +49,7 @@ TEST(MainWindowConstruction, AFreshWindowStartsFromTheDisplayDefaults) {
     EXPECT_FALSE(display.showTubes);
     EXPECT_TRUE(display.showFlow);
     EXPECT_TRUE(display.visibleHairColors);
-    EXPECT_EQ(window.lastSymmetry(), "x");
+    EXPECT_EQ(window.shown().lastSymmetry, "x");
 }
 
 TEST(MainWindowConstruction, APointBudgetBeyondTheSliderWidensItAndReachesTheNextRequest) {

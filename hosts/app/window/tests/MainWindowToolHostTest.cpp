@@ -125,10 +125,10 @@ TEST(MainWindowToolHost, TheTransferWindowAsksReadsAndSavesThroughTheWindow) {
     const QLabel* message = window.findChild<QLabel*>("transferMessage");
     QStringList asked;
     QString answer = head;
-    main.setAskToOpen([&](const QString& title, const QString&) {
+    main.fileAsk().pathToOpen = [&](const QString& title, const QString&) {
         asked << title;
         return answer;
-    });
+    };
     QTest::mouseClick(window.findChild<QPushButton*>("transferNewScalp"), Qt::LeftButton);
     EXPECT_EQ(window.findChild<QLabel*>("transferNewHeader")->text(), "New scalp: head.obj");
 
@@ -143,7 +143,9 @@ TEST(MainWindowToolHost, TheTransferWindowAsksReadsAndSavesThroughTheWindow) {
     window.setMethod(TransferMethod::bounds);
     ASSERT_EQ(main.document()->setParam("probe", "level", 0.5, true), "");
     const QString saved = files.path("before transfer.groom");
-    main.setAskToSave([&](const QString&, const QString&, const QString&) { return saved; });
+    main.fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
+        return saved;
+    };
     QTest::mouseClick(window.findChild<QPushButton*>("transferRun"), Qt::LeftButton);
     ASSERT_TRUE(window.unsavedPromptShown());
     QTest::mouseClick(window.findChild<QPushButton*>("transferUnsavedSave"), Qt::LeftButton);

@@ -119,7 +119,7 @@ TEST(MainWindowTransfer, AMovedGroomRepointsTheViewsAndIsFramedAnew) {
     // The refresh after the move ran now, not on the runner, and framed the new scalp.
     EXPECT_EQ(window.lender().commitRunner().jobsStarted(), 0u);
     ASSERT_TRUE(window.refreshReadings().lastRequest.has_value());
-    EXPECT_TRUE(window.framedOnce());
+    EXPECT_TRUE(window.shown().framedOnce);
     const Vec3f framed = window.views().viewport->camera().target;
     EXPECT_NE(framed, oldTarget);
     window.frameAll();

@@ -64,60 +64,61 @@ TEST(MainWindowDisplayHook, EachKeySetsItsDisplayControlEvenWhenTheValueFails) {
         {"Guides = On", true, "",
          [&] {
              EXPECT_TRUE(window.views().displayPage->guidesCheck()->isChecked());
-             EXPECT_TRUE(window.display().showGuides);
+             EXPECT_TRUE(window.shown().display.showGuides);
          }},
         {"guides=yes", false, cannotSet("guides", "yes"),
          [&] {
              EXPECT_FALSE(window.views().displayPage->guidesCheck()->isChecked());
-             EXPECT_FALSE(window.display().showGuides);
+             EXPECT_FALSE(window.shown().display.showGuides);
          }},
-        {"TUBES=true", true, "", [&] { EXPECT_TRUE(window.display().showTubes); }},
+        {"TUBES=true", true, "", [&] { EXPECT_TRUE(window.shown().display.showTubes); }},
         {"colorMode=Attribute", true, "",
          [&] {
              EXPECT_EQ(window.views().displayPage->colorModeCombo()->currentIndex(), 2);
-             EXPECT_EQ(window.display().colorMode, 2);
+             EXPECT_EQ(window.shown().display.colorMode, 2);
          }},
         {"colormode=lit", false, cannotSet("colormode", "lit"),
          [&] { EXPECT_EQ(window.views().displayPage->colorModeCombo()->currentIndex(), 2); }},
         {"clumpLodError=1", true, "",
-         [&] { EXPECT_FLOAT_EQ(window.display().clumpLodError, 0.45f); }},
+         [&] { EXPECT_FLOAT_EQ(window.shown().display.clumpLodError, 0.45f); }},
         {"clumploderror=0", true, "",
-         [&] { EXPECT_FLOAT_EQ(window.display().clumpLodError, 0.01f); }},
+         [&] { EXPECT_FLOAT_EQ(window.shown().display.clumpLodError, 0.01f); }},
         {"clumploderror=0.3", true, "",
-         [&] { EXPECT_FLOAT_EQ(window.display().clumpLodError, 0.3f); }},
+         [&] { EXPECT_FLOAT_EQ(window.shown().display.clumpLodError, 0.3f); }},
         {"clumploderror=x", false, cannotSet("clumploderror", "x"),
-         [&] { EXPECT_FLOAT_EQ(window.display().clumpLodError, 0.01f); }},
+         [&] { EXPECT_FLOAT_EQ(window.shown().display.clumpLodError, 0.01f); }},
         {"guidepoints=7", true, "",
          [&] {
              EXPECT_EQ(window.views().displayPage->guidePointsCombo()->currentText(),
                        "Every point");
-             EXPECT_EQ(window.display().guidePoints, 2);
+             EXPECT_EQ(window.shown().display.guidePoints, 2);
          }},
         {"guidepoints=-3", true, "",
          [&] {
              EXPECT_EQ(window.views().displayPage->guidePointsCombo()->currentText(), "No dots");
          }},
-        {"guidepoints=1", true, "", [&] { EXPECT_EQ(window.display().guidePoints, 1); }},
+        {"guidepoints=1", true, "", [&] { EXPECT_EQ(window.shown().display.guidePoints, 1); }},
         {"guidepoints=1.5", false, cannotSet("guidepoints", "1.5"),
          [&] {
              EXPECT_EQ(window.views().displayPage->guidePointsCombo()->currentText(), "No dots");
-             EXPECT_EQ(window.display().guidePoints, 0);
+             EXPECT_EQ(window.shown().display.guidePoints, 0);
          }},
         {"", false, "Velloran: Expected name=value for the display, got \n", [] {}},
-        {"colormin=-2.5", true, "", [&] { EXPECT_FLOAT_EQ(window.display().colorMin, -2.5f); }},
+        {"colormin=-2.5", true, "",
+         [&] { EXPECT_FLOAT_EQ(window.shown().display.colorMin, -2.5f); }},
         {"colormax=2000000", true, "",
          [&] {
              EXPECT_EQ(window.views().displayPage->colorMaxSpin()->value(), 1000000.0);
-             EXPECT_FLOAT_EQ(window.display().colorMax, 1000000.0f);
+             EXPECT_FLOAT_EQ(window.shown().display.colorMax, 1000000.0f);
          }},
         {"colormin=low", false, cannotSet("colormin", "low"),
          [&] { EXPECT_EQ(window.views().displayPage->colorMinSpin()->value(), 0.0); }},
         {"colorsource=clumpId", true, "",
-         [&] { EXPECT_EQ(window.display().colorSource, "clumpId"); }},
+         [&] { EXPECT_EQ(window.shown().display.colorSource, "clumpId"); }},
         {"colorsource=", true, "",
          [&] {
              EXPECT_EQ(window.views().displayPage->colorSourceCombo()->currentText(), "");
-             EXPECT_EQ(window.display().colorSource, "");
+             EXPECT_EQ(window.shown().display.colorSource, "");
          }},
         {"scalpmapchannel=r", true, "",
          [&] {
@@ -129,8 +130,9 @@ TEST(MainWindowDisplayHook, EachKeySetsItsDisplayControlEvenWhenTheValueFails) {
          }},
         {"cardsview=on", true, "",
          [&] {
-             EXPECT_FALSE(window.display().cardView) << "no Cards node: the strands stay shown";
-             EXPECT_FALSE(window.display().showCards);
+             EXPECT_FALSE(window.shown().display.cardView)
+                 << "no Cards node: the strands stay shown";
+             EXPECT_FALSE(window.shown().display.showCards);
          }},
         {"a=b=c", false, cannotSet("a", "b=c"), [] {}},
         {"=1", false, "Velloran: Expected name=value for the display, got =1\n", [] {}},
@@ -392,20 +394,20 @@ TEST(MainWindowUiState, TheClickedLookdevChoiceIsRestoredByTheNextWindow) {
         MainWindow window;
         window.setInteractive(true);
         window.views().displayPage->lookdevCheck()->click();
-        EXPECT_FALSE(window.lookdevOn());
+        EXPECT_FALSE(window.shown().lookdevOn);
     }
     {
         MainWindow next;
         next.setInteractive(true);
-        EXPECT_TRUE(next.lookdevOn()) << "before the settings are read";
+        EXPECT_TRUE(next.shown().lookdevOn) << "before the settings are read";
         next.loadUiSettings();
         EXPECT_FALSE(next.views().displayPage->lookdevCheck()->isChecked());
-        EXPECT_FALSE(next.lookdevOn());
+        EXPECT_FALSE(next.shown().lookdevOn);
         next.views().displayPage->lookdevCheck()->click();
     }
     MainWindow again;
     again.loadUiSettings();
-    EXPECT_TRUE(again.lookdevOn());
+    EXPECT_TRUE(again.shown().lookdevOn);
     EXPECT_TRUE(again.views().displayPage->lookdevCheck()->isChecked());
     settings.remove(lookdevSettingsKey.toString());
 }
@@ -449,7 +451,7 @@ TEST(MainWindowUiState, ASettingIsStoredOnlyWhenTheUserOrTheirCommandChangesIt) 
         const std::unique_ptr<MainWindow> first = started();
         EXPECT_TRUE(first->views().overlay->railLabelsPinned())
             << "the first start shows the labels";
-        EXPECT_TRUE(first->lookdevOn());
+        EXPECT_TRUE(first->shown().lookdevOn);
         EXPECT_EQ(OwnSettingsFile::stored(), QStringList()) << "nothing chosen, nothing stored";
     }
     {
@@ -457,14 +459,14 @@ TEST(MainWindowUiState, ASettingIsStoredOnlyWhenTheUserOrTheirCommandChangesIt) 
         EXPECT_TRUE(second->views().overlay->railLabelsPinned()) << "nor on a later start";
         EXPECT_TRUE(second->menuActions().railLabelsAction->isChecked());
         second->views().displayPage->lookdevCheck()->click();
-        EXPECT_FALSE(second->lookdevOn());
+        EXPECT_FALSE(second->shown().lookdevOn);
         EXPECT_EQ(OwnSettingsFile::stored(), QStringList({"display/lookdev=false"}));
 
         second->setDocument(windowtest::fixtureGroom());
         auto* render = second->views().overlay->findChild<QAbstractButton*>("renderButton");
         ASSERT_NE(render, nullptr);
         render->click();
-        EXPECT_TRUE(second->lookdevOn());
+        EXPECT_TRUE(second->shown().lookdevOn);
         EXPECT_TRUE(second->views().displayPage->lookdevCheck()->isChecked());
         EXPECT_EQ(second->lastMessage(), "Render turned on Lookdev in Display");
         EXPECT_EQ(OwnSettingsFile::stored(), QStringList({"display/lookdev=true"}))
@@ -474,7 +476,7 @@ TEST(MainWindowUiState, ASettingIsStoredOnlyWhenTheUserOrTheirCommandChangesIt) 
         EXPECT_FALSE(second->views().overlay->railLabelsPinned());
     }
     const std::unique_ptr<MainWindow> third = started();
-    EXPECT_TRUE(third->lookdevOn());
+    EXPECT_TRUE(third->shown().lookdevOn);
     EXPECT_TRUE(third->views().displayPage->lookdevCheck()->isChecked());
     EXPECT_FALSE(third->views().overlay->railLabelsPinned());
     EXPECT_FALSE(third->menuActions().railLabelsAction->isChecked());

@@ -32,35 +32,35 @@ TEST(MainWindowDisplayPage, OnlyTheCardViewRunsTheFullRefreshTheRestRedraws) {
         std::function<bool()> applied;
     } cases[] = {
         {"Strand colors", [&] { window.views().displayPage->colorModeCombo()->setCurrentIndex(4); },
-         [&] { return window.display().colorMode == 4; }},
+         [&] { return window.shown().display.colorMode == 4; }},
         {"Range", [&] { window.views().displayPage->colorMaxSpin()->setValue(5.0); },
-         [&] { return window.display().colorMax == 5.0f; }},
+         [&] { return window.shown().display.colorMax == 5.0f; }},
         {"Guide points",
          [&] { window.views().displayPage->guidePointsCombo()->setCurrentIndex(1); },
-         [&] { return window.display().guidePoints == 1; }},
+         [&] { return window.shown().display.guidePoints == 1; }},
         {"Guide width",
          [&] {
              window.views().displayPage->guideWidthSlider()->beginEdit();
              window.views().displayPage->guideWidthSlider()->setEditText("7.5");
              window.views().displayPage->guideWidthSlider()->commitEdit();
          },
-         [&] { return window.display().guideWidth == 7.5f; }},
+         [&] { return window.shown().display.guideWidth == 7.5f; }},
         {"Map channel",
          [&] { window.views().displayPage->scalpMapChannelCombo()->setCurrentIndex(2); },
          [&] { return window.document()->paintChannel == "g"; }},
         {"Guides", [&] { window.views().displayPage->guidesCheck()->click(); },
-         [&] { return !window.display().showGuides; }},
+         [&] { return !window.shown().display.showGuides; }},
         {"Tubes", [&] { window.views().displayPage->tubesCheck()->click(); },
-         [&] { return window.display().showTubes; }},
+         [&] { return window.shown().display.showTubes; }},
         {"Lit lines", [&] { window.views().displayPage->litLinesCheck()->click(); },
-         [&] { return !window.display().litLines; }},
+         [&] { return !window.shown().display.litLines; }},
         {"Width coverage", [&] { window.views().displayPage->widthCoverageCheck()->click(); },
-         [&] { return !window.display().widthCoverage; }},
+         [&] { return !window.shown().display.widthCoverage; }},
         {"Coverage at full density",
          [&] { window.views().displayPage->coverageDensityCheck()->click(); },
-         [&] { return !window.display().coverageAtFullDensity; }},
+         [&] { return !window.shown().display.coverageAtFullDensity; }},
         {"Clump LOD", [&] { window.views().displayPage->clumpLodCheck()->click(); },
-         [&] { return !window.display().clumpLod; }},
+         [&] { return !window.shown().display.clumpLod; }},
     };
     for (const auto& c : cases) {
         const uint64_t evaluations = window.refreshReadings().evaluationsShown;
@@ -77,7 +77,7 @@ TEST(MainWindowDisplayPage, OnlyTheCardViewRunsTheFullRefreshTheRestRedraws) {
     window.views().displayPage->cardsViewCheck()->setEnabled(true);
     const uint64_t beforeCardView = window.refreshReadings().evaluationsShown;
     window.views().displayPage->cardsViewCheck()->click();
-    EXPECT_TRUE(window.display().cardView);
+    EXPECT_TRUE(window.shown().display.cardView);
     EXPECT_GT(window.refreshReadings().evaluationsShown, beforeCardView)
         << "the card view evaluates";
     window.refreshScalpMaps();
@@ -157,7 +157,7 @@ TEST(MainWindowDisplayPage, TypingInTheSourceAppliesEveryKeystroke) {
     edit->clear();
     const uint64_t before = window.refreshReadings().displayRefreshes;
     QTest::keyClicks(edit, "len");
-    EXPECT_EQ(window.display().colorSource, "len");
+    EXPECT_EQ(window.shown().display.colorSource, "len");
     EXPECT_GE(window.refreshReadings().displayRefreshes, before + 3);
 }
 

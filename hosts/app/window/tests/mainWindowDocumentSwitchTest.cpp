@@ -106,7 +106,9 @@ TEST(MainWindowDocumentSwitch, ANewGroomAfterDragsInBothParamPanels) {
     MainWindow window;
     window.setAsyncCommits(true);
     window.setDensity(0.1);
-    window.setAskToOpen([](const QString&, const QString&) { return samplePath("head.obj"); });
+    window.fileAsk().pathToOpen = [](const QString&, const QString&) {
+        return samplePath("head.obj");
+    };
     ASSERT_TRUE(window.openGroom(samplePath("sample.groom")));
     const struct {
         const char* where;

@@ -290,9 +290,7 @@ TEST_F(MainWindowExport, TheExportButtonNeedsAPathAndIsACancelWhileBusy) {
     const QString path = folder.file("busy.abc");
     panel()->setOutputPath(path);
     panel()->setBusy(true);
-    window.setLastMessage({});
-    window.runExport();
-    EXPECT_EQ(window.lastMessage(), "");
+    EXPECT_EQ(windowtest::reportedLines([&] { window.runExport(); }), QStringList());
     EXPECT_FALSE(QFile::exists(path));
     panel()->setBusy(false);
 
@@ -307,10 +305,11 @@ TEST_F(MainWindowExport, TheExportButtonNeedsAPathAndIsACancelWhileBusy) {
 TEST_F(MainWindowExport, TheChooserSetsThePathAndACancelKeepsIt) {
     QStringList asked;
     QString answer = "/chosen/hero.abc";
-    window.setAskToSave([&](const QString& title, const QString& start, const QString& filter) {
+    window.fileAsk().pathToSave = [&](const QString& title, const QString& start,
+                                      const QString& filter) {
         asked << title << start << filter;
         return answer;
-    });
+    };
     panel()->setOutputPath("/start/groom.abc");
     window.chooseExportFile();
     EXPECT_EQ(asked, QStringList({"Export", "/start/groom.abc", "All files (*)"}));

@@ -1,6 +1,7 @@
 // When the window evaluates now and when in the background, and what a landing brings back.
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
+#include "app/graph/NodeGraphView.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/CardsPanel.h"
 #include "app/viewport/Viewport.h"
@@ -190,7 +191,7 @@ TEST(MainWindowLanding, EnteringCardsModeBuildsTheCardsInTheBackgroundAndLandsTh
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(session.lastResult().cardMesh, nullptr) << "the strands stay until the cards land";
     EXPECT_EQ(session.lastResult().strands, shown);
-    EXPECT_FALSE(window.display().showGuides) << "Groom mode's guides go at once";
+    EXPECT_FALSE(window.shown().display.showGuides) << "Groom mode's guides go at once";
     EXPECT_EQ(hint->text().toStdString(), "Building the cards...");
     while (!job->done.load())
         QThread::msleep(1);
@@ -201,7 +202,7 @@ TEST(MainWindowLanding, EnteringCardsModeBuildsTheCardsInTheBackgroundAndLandsTh
     windowtest::waitForCommitLanding(window, 0);
     ASSERT_NE(session.lastResult().cardMesh, nullptr);
     EXPECT_FALSE(session.lastResult().cardMesh->cards.empty());
-    EXPECT_TRUE(window.display().showCards);
+    EXPECT_TRUE(window.shown().display.showCards);
     EXPECT_TRUE(hint->text().contains(QString::fromUtf8(" cards · ")))
         << hint->text().toStdString();
     ASSERT_NE(session.cardsGraph(), nullptr);
@@ -239,7 +240,6 @@ TEST(MainWindowLanding, AChangeOfViewOrWhatMustStayInStepEvaluatesNow) {
     } cases[] = {
         {"the preview density", [](MainWindow& w) { w.setDensity(0.5); }},
         {"the point budget", [](MainWindow& w) { w.setPointBudget(100); }},
-        {"the viewed node", [](MainWindow& w) { w.setViewNode("resample"); }},
         {"the time", [](MainWindow& w) { w.document()->setTime(5.0); }},
         {"a dragged control", [](MainWindow& w) { w.setViewportPaused(true); }},
     };
@@ -253,6 +253,14 @@ TEST(MainWindowLanding, AChangeOfViewOrWhatMustStayInStepEvaluatesNow) {
         ASSERT_TRUE(f.window.refreshReadings().lastRequest.has_value());
         EXPECT_EQ(f.window.refreshReadings().lastRequest->time, f.window.document()->currentTime);
     }
+
+    // Another viewed node evaluates at once, with the view it asked for.
+    LandingFixture f;
+    emit f.window.views().graphView->viewNodeChanged("resample");
+    EXPECT_EQ(f.window.lender().commitRunner().jobsStarted(), 0u);
+    EXPECT_EQ(f.window.lender().commitRunner().currentJob(), nullptr);
+    ASSERT_TRUE(f.window.refreshReadings().lastRequest.has_value());
+    EXPECT_EQ(f.window.refreshReadings().lastRequest->viewNode, "resample");
 }
 
 TEST(MainWindowLanding, TheStatusLineCountsStrandsPointsAndGuides) {

@@ -9,11 +9,13 @@
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "app/window/lastNodeOfType.h"
+#include "propObjFixtures.h"
 #include "windowFixtures.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -259,13 +261,6 @@ TEST(MainWindowLookCard, ARefusedClickRecordsNothing) {
     EXPECT_EQ(w.window.lastMessage(), "refused");
 }
 
-std::shared_ptr<Surface> namedProp(const std::string& name) {
-    auto surface = std::make_shared<Surface>();
-    surface->name = name;
-    surface->material = surfaceMaterialPreset("clay");
-    return surface;
-}
-
 TEST(MainWindowLookCard, MaterialAndLightingEditsReachTheLookPanelAndTheRenderer) {
     MainWindow window;
     LookCard* card = window.views().overlay->lookCard();
@@ -288,24 +283,28 @@ TEST(MainWindowLookCard, MaterialAndLightingEditsReachTheLookPanelAndTheRenderer
 
 TEST(MainWindowLookCard, SurfaceEditsChangeOnlyAListedSurfaceAndResendTheList) {
     MainWindow window;
-    window.setSurfaces({namedProp("chair"), namedProp("eye 1")});
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(windowtest::addSphereProp(window, folder.path(), "chair"));
+    ASSERT_TRUE(window.addEye({0, 0, 0}, {0, 0, 1}, 0.1f, "", 0));
+    const SurfaceMaterial chair = window.shown().surfaces[0]->material;
+    const SurfaceMaterial eye = window.shown().surfaces[1]->material;
     LookCard* card = window.views().overlay->lookCard();
     auto* list = window.views().lookPanel->findChild<QComboBox*>("surface");
     ASSERT_NE(list, nullptr);
     SurfaceMaterial shiny = surfaceMaterialPreset("clay");
     shiny.roughness = 0.05f;
-    const SurfaceMaterial clay = surfaceMaterialPreset("clay");
     const SurfaceMaterial scalp = window.views().viewport->renderer().scalpSurface()->material;
     for (int index : {3, -1}) {
         list->clear();
         emit card->surfaceEdited(index, shiny);
-        EXPECT_EQ(window.surfaces()[0]->material, clay) << index;
-        EXPECT_EQ(window.surfaces()[1]->material, clay) << index;
+        EXPECT_EQ(window.shown().surfaces[0]->material, chair) << index;
+        EXPECT_EQ(window.shown().surfaces[1]->material, eye) << index;
         EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->material, scalp) << index;
         EXPECT_EQ(list->count(), 3) << index;
     }
     emit card->surfaceEdited(2, shiny);
-    EXPECT_EQ(window.surfaces()[1]->material, shiny);
+    EXPECT_EQ(window.shown().surfaces[1]->material, shiny);
     EXPECT_EQ(list->itemText(2), "eye 1");
     emit card->surfaceEdited(0, shiny);
     EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->material, shiny);

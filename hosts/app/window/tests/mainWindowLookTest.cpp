@@ -134,10 +134,8 @@ TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
     lighting.refineSamples = 100;
     window.views().lookPanel->setLighting(lighting);
     window.applyLook();
-    window.setLastMessage({});
-    window.noteRasteriser(true);
+    EXPECT_EQ(windowtest::reportedLines([&] { window.noteRasteriser(true); }), QStringList());
     EXPECT_EQ(samples(window), 100);
-    EXPECT_EQ(window.lastMessage(), "");
 
     // A count chosen before the rasteriser is known is kept.
     MainWindow chosen;

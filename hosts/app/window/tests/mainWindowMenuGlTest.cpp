@@ -57,10 +57,10 @@ protected:
 };
 
 TEST_F(MainWindowMenuGl, WithoutAGroomTheGroomKeysDoNothing) {
-    window->setAskToSave([](const QString&, const QString&, const QString&) {
+    window->fileAsk().pathToSave = [](const QString&, const QString&, const QString&) {
         ADD_FAILURE() << "asked for a file to save";
         return QString();
-    });
+    };
     for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::SHIFT | Qt::Key_S,
                                        Qt::CTRL | Qt::Key_R, Qt::CTRL | Qt::Key_E})
         press(keys);
@@ -137,8 +137,9 @@ TEST_F(MainWindowMenuGl, UndoingBackToTheSavedGroomDropsTheMarkAndClosingAsksNot
     windowtest::WindowFiles files;
     window->setInteractive(true);
     window->setDocument(windowtest::fixtureGroom({}, false));
-    window->setAskToSave(
-        [&](const QString&, const QString&, const QString&) { return files.path("a.groom"); });
+    window->fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
+        return files.path("a.groom");
+    };
     const auto setLength = [&](double value) {
         ASSERT_EQ(window->document()->setParam("length", "length", value, true), "");
         window->graphChanged();

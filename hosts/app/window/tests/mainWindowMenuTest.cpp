@@ -450,14 +450,14 @@ TEST(MainWindowMenu, ThePanelsEntriesShowTheirSidePanels) {
 TEST(MainWindowMenu, AScriptedRunNamesTheOptionsInsteadOfAskingForFiles) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom({}, false));
-    window.setAskToOpen([](const QString&, const QString&) {
+    window.fileAsk().pathToOpen = [](const QString&, const QString&) {
         ADD_FAILURE() << "asked for a file";
         return QString();
-    });
-    window.setAskToSave([](const QString&, const QString&, const QString&) {
+    };
+    window.fileAsk().pathToSave = [](const QString&, const QString&, const QString&) {
         ADD_FAILURE() << "asked for a file";
         return QString();
-    });
+    };
     window.menuActions().saveImageAction->trigger();
     EXPECT_EQ(window.lastMessage(),
               "Save an image from the command line in a scripted run: --screenshot out.png");

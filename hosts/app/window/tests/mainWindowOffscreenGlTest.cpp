@@ -16,6 +16,7 @@
 #include "cards/cardsPreview.h"
 #include "longCommandFixtures.h"
 #include "mesh/ScalpMesh.h"
+#include "propObjFixtures.h"
 #include "session/GroomSession.h"
 #include "testing/TestFolder.h"
 #include "windowFixtures.h"
@@ -24,6 +25,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -154,22 +156,14 @@ TEST(MainWindowOffscreenGl, TheFixtureGroomCoversItsScalpCentreAndOneFrameTimesI
 
 TEST(MainWindowOffscreenGl, WithoutAGroomTheImageHoldsTheBackgroundAndTheProps) {
     MainWindow window;
-    auto prop = std::make_shared<Surface>();
-    prop->name = "slab";
-    prop->mesh = std::make_shared<ScalpMesh>(
-        std::vector<Vec3f>{{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}},
-        std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
-    prop->material = surfaceMaterialPreset("clay");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
     const QImage empty =
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(empty.isNull());
     EXPECT_EQ(pixelsAwayFrom(empty, window.views().viewport->renderer().background), 0);
 
-    std::vector<std::shared_ptr<Surface>> withProp = window.surfaces();
-    withProp.push_back(prop);
-    window.setSurfaces(withProp);
-    window.applyScene();
-    window.frameAll();
+    ASSERT_TRUE(windowtest::addSphereProp(window, folder.path(), "ball"));
     const QImage shown =
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(shown.isNull());
@@ -186,9 +180,10 @@ TEST(MainWindowOffscreenGl, TheCardViewDrawsNoStrands) {
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(hair.isNull());
     EXPECT_GT(pixelsAwayFrom(hair, background), 0);
-    DisplaySettings cardView = window.display();
-    cardView.cardView = true;
-    window.setDisplaySettings(cardView);
+    // The switch as the Display page offers it on a groom with a Cards node.
+    window.views().displayPage->cardsViewCheck()->setEnabled(true);
+    window.views().displayPage->cardsViewCheck()->click();
+    ASSERT_TRUE(window.shown().display.cardView);
     const QImage cards =
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(cards.isNull());
@@ -205,7 +200,7 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
     ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
     const CardBakeResult* bake = window.document()->cardBake();
     ASSERT_NE(bake, nullptr);
-    ASSERT_NE(window.shownCards().surface, nullptr);
+    ASSERT_NE(window.shown().cards.surface, nullptr);
     QImage red(64, 64, QImage::Format_RGBA8888);
     red.fill(QColor(230, 10, 10));
     ASSERT_TRUE(red.save(QString::fromStdString(bake->preview)));
@@ -241,7 +236,7 @@ TEST(MainWindowOffscreenGl, AfterACardBakeLookdevDrawsTheHairAgainInGroomMode) {
     window.views().displayPage->guidesCheck()->setChecked(false);
     window.frameAll();
     quickLook(window);
-    ASSERT_TRUE(window.lookdevOn());
+    ASSERT_TRUE(window.shown().lookdevOn);
     ASSERT_TRUE(window.prepareOffscreen(QSize(160, 120)));
     const QColor background = window.offscreen()->renderer->background;
     const QImage before = settledFrame(window);
@@ -251,7 +246,7 @@ TEST(MainWindowOffscreenGl, AfterACardBakeLookdevDrawsTheHairAgainInGroomMode) {
 
     ASSERT_TRUE(window.showMode("cards"));
     ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
-    ASSERT_NE(window.shownCards().surface, nullptr);
+    ASSERT_NE(window.shown().cards.surface, nullptr);
     const QImage cards = settledFrame(window);
     ASSERT_TRUE(window.offscreen()->renderer->lookdevDrew());
     ASSERT_TRUE(window.showMode("groom"));

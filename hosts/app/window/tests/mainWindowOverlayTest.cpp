@@ -264,8 +264,8 @@ TEST(MainWindowOverlay, CardsModeEvaluatedNowRefreshesTheDisplayOnce) {
     const uint64_t displays = window.refreshReadings().displayRefreshes;
     ASSERT_TRUE(window.showMode("cards"));
     EXPECT_TRUE(window.views().overlay->cardsPanel()->showsCards());
-    EXPECT_TRUE(window.display().showCards);
-    EXPECT_FALSE(window.display().showGuides);
+    EXPECT_TRUE(window.shown().display.showCards);
+    EXPECT_FALSE(window.shown().display.showGuides);
     EXPECT_EQ(window.refreshReadings().displayRefreshes, displays + 1);
 }
 
@@ -273,17 +273,19 @@ TEST(MainWindowOverlay, GuidesAreDrawnInGroomModeOnly) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     const auto guideDots = [&] {
-        return window.document()->updateDisplay(window.display()).guidePoints.positions.size();
+        return window.document()
+            ->updateDisplay(window.shown().display)
+            .guidePoints.positions.size();
     };
     ASSERT_GT(guideDots(), 0u) << "the fixture's guides in Groom mode";
     for (const char* mode : {"look", "cards", "export"}) {
         SCOPED_TRACE(mode);
         ASSERT_TRUE(window.showMode(mode));
-        EXPECT_FALSE(window.display().showGuides);
-        EXPECT_FALSE(window.display().showTubes);
+        EXPECT_FALSE(window.shown().display.showGuides);
+        EXPECT_FALSE(window.shown().display.showTubes);
         EXPECT_EQ(guideDots(), 0u);
         ASSERT_TRUE(window.showMode("groom"));
-        EXPECT_TRUE(window.display().showGuides);
+        EXPECT_TRUE(window.shown().display.showGuides);
         EXPECT_GT(guideDots(), 0u);
     }
 }
@@ -314,14 +316,14 @@ TEST(MainWindowOverlay, TheSameViewNodeTwiceRefreshesOnce) {
     window.setDocument(windowtest::fixtureGroom());
     const uint64_t evaluations = window.refreshReadings().evaluationsShown;
     emit window.views().graphView->viewNodeChanged("length");
-    EXPECT_EQ(window.viewNode(), "length");
+    EXPECT_EQ(window.shown().viewNode, "length");
     EXPECT_EQ(window.refreshReadings().evaluationsShown, evaluations + 1);
     emit window.views().graphView->viewNodeChanged("length");
     EXPECT_EQ(window.refreshReadings().evaluationsShown, evaluations + 1);
 
     MainWindow empty;
     emit empty.views().graphView->viewNodeChanged("length");
-    EXPECT_EQ(empty.viewNode(), "length") << "kept for the next groom";
+    EXPECT_EQ(empty.shown().viewNode, "length") << "kept for the next groom";
 }
 
 TEST(MainWindowOverlay, RenderRefinesTheViewport) {
@@ -353,15 +355,16 @@ TEST(MainWindowOverlay, RenderTurnsOnWhatTheLookdevRenderNeedsAndSaysSo) {
         window.setLookdev(row.lookdev);
         window.views().displayPage->colorModeCombo()->setCurrentIndex(row.colorMode);
         ASSERT_FALSE(window.views().viewport->renderer().lookdevEnabled() && row.colorMode != 0);
-        window.setLastMessage("before");
-        QTest::mouseClick(window.views().overlay->findChild<RoundButton*>("renderButton"),
-                          Qt::LeftButton);
-        EXPECT_TRUE(window.lookdevOn()) << row.message;
+        const QStringList reported = windowtest::reportedLines([&] {
+            QTest::mouseClick(window.views().overlay->findChild<RoundButton*>("renderButton"),
+                              Qt::LeftButton);
+        });
+        EXPECT_TRUE(window.shown().lookdevOn) << row.message;
         EXPECT_TRUE(window.views().displayPage->lookdevCheck()->isChecked()) << row.message;
         EXPECT_EQ(window.views().displayPage->colorModeCombo()->currentIndex(), 0) << row.message;
         EXPECT_TRUE(window.views().viewport->renderer().lookdevEnabled()) << row.message;
         EXPECT_EQ(window.views().lookPanel->lighting().quality, 1) << row.message;
-        EXPECT_EQ(window.lastMessage(), *row.message ? row.message : "before");
+        EXPECT_EQ(reported, *row.message ? QStringList{row.message} : QStringList()) << row.message;
     }
 }
 
@@ -370,7 +373,7 @@ TEST(MainWindowOverlay, RenderWithoutAGroomSaysThereIsNothingToRender) {
     window.setLookdev(false);
     emit window.views().overlay->renderRequested();
     EXPECT_EQ(window.lastMessage(), "No groom open: nothing to render");
-    EXPECT_FALSE(window.lookdevOn());
+    EXPECT_FALSE(window.shown().lookdevOn);
 }
 
 // Each sender's signal, emitted by the window's own widget, and what its command leaves.
@@ -378,10 +381,10 @@ TEST(MainWindowOverlay, EveryOverlaySignalReachesItsCommand) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     int opensAsked = 0;
-    window.setAskToOpen([&](const QString&, const QString&) {
+    window.fileAsk().pathToOpen = [&](const QString&, const QString&) {
         ++opensAsked;
         return QString();
-    });
+    };
     OverlayHost* overlay = window.views().overlay;
     const struct {
         const char* name;

@@ -119,7 +119,7 @@ TEST_F(MainWindowLookdevShownGl, LeavingSolidColoursDrawsLinesWhileLookdevStaysW
     window.views().displayPage->colorModeCombo()->setCurrentIndex(2);
     ASSERT_TRUE(drawn());
     EXPECT_FALSE(window.views().viewport->renderer().lookdevDrew());
-    EXPECT_TRUE(window.lookdevOn());
+    EXPECT_TRUE(window.shown().lookdevOn);
     EXPECT_TRUE(window.views().displayPage->lookdevCheck()->isChecked());
     window.setLookdev(true);
     ASSERT_TRUE(drawn());
@@ -159,7 +159,7 @@ TEST_F(MainWindowLookdevShownGl, RenderDrawsALookdevFrameAndTheReadoutTimesTheLa
     window.applyLook();
     lookWithoutHairShadows();
     window.views().displayPage->lookdevCheck()->click();
-    ASSERT_FALSE(window.lookdevOn());
+    ASSERT_FALSE(window.shown().lookdevOn);
     ASSERT_TRUE(drawn());
     ASSERT_FALSE(window.views().viewport->renderer().lookdevDrew());
 

@@ -18,6 +18,7 @@
 #include "app/viewport/Viewport.h"
 #include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
+#include "propObjFixtures.h"
 #include "session/GroomSession.h"
 #include "strands/StrandSet.h"
 #include "windowFixtures.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -41,15 +43,6 @@ std::shared_ptr<const ScalpMesh> quadMesh(float y) {
     return std::make_shared<ScalpMesh>(
         std::vector<Vec3f>{{0, y, 0}, {1, y, 0}, {1, y, 1}, {0, y, 1}},
         std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
-}
-
-std::shared_ptr<Surface> propSurface(const std::string& name, bool eye) {
-    auto surface = std::make_shared<Surface>();
-    surface->name = name;
-    surface->mesh = quadMesh(2.0f);
-    surface->isEye = eye;
-    surface->material = surfaceMaterialPreset("clay");
-    return surface;
 }
 
 bool hasLabel(const QWidget* panel, const std::function<bool(const QLabel*)>& match) {
@@ -157,7 +150,7 @@ TEST(MainWindowPanels, EveryPanelSignalReachesItsCommand) {
              window.document()->setGroupHidden("main", true);
              emit window.views().guidesPanel->displayChanged();
          },
-         [&] { return window.display().hiddenGroups == "main" && displayed(); }},
+         [&] { return window.shown().display.hiddenGroups == "main" && displayed(); }},
         {"guidesPanel message", [&] { emit window.views().guidesPanel->message("guides message"); },
          [&] { return window.lastMessage() == "guides message"; }},
         {"lookPanel materialChanged",
@@ -201,33 +194,37 @@ TEST(MainWindowPanels, ThePanelsOfTheWindowsOwnLookIgnoreItWhileItSyncs) {
 
 TEST(MainWindowPanels, ASurfaceIndexOutsideTheListChangesNoMaterialButRefreshesTheList) {
     MainWindow window;
-    std::vector<std::shared_ptr<Surface>> withRock = window.surfaces();
-    withRock.push_back(propSurface("rock", false));
-    window.setSurfaces(withRock);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(windowtest::addSphereProp(window, folder.path(), "rock"));
     const SurfaceMaterial scalp = window.views().viewport->renderer().scalpSurface()->material;
     for (int index : {-1, 2}) {
         window.views().overlay->lookCard()->setSurfaces({});
         emit window.views().lookPanel->surfaceChanged(index, surfaceMaterialPreset("metal"));
         EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->material, scalp) << index;
-        EXPECT_EQ(window.surfaces()[0]->material.name, "clay") << index;
+        EXPECT_EQ(window.shown().surfaces[0]->material.name, "clay") << index;
         ASSERT_EQ(window.views().overlay->lookCard()->surfaces().size(), 2u) << index;
         EXPECT_EQ(window.views().overlay->lookCard()->surfaces()[1].label, "rock");
     }
     emit window.views().lookPanel->surfaceChanged(1, surfaceMaterialPreset("metal"));
-    EXPECT_EQ(window.surfaces()[0]->material.name, "metal");
+    EXPECT_EQ(window.shown().surfaces[0]->material.name, "metal");
 }
 
 TEST(MainWindowPanels, APropsMeshReachesTheGraphItselfAndAnEyeOfThatNameDoesNot) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    const std::shared_ptr<Surface> prop = propSurface("rock", false);
-    const std::shared_ptr<Surface> eye = propSurface("eye", true);
-    window.setSurfaces({prop, eye});
-    window.applyScene();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(windowtest::addSphereProp(window, folder.path(), "rock"));
+    ASSERT_TRUE(window.addEye({0, 0, 0}, {0, 0, 1}, 0.1f, "", 0));
+    ASSERT_EQ(window.shown().surfaces.size(), 2u);
+    const std::shared_ptr<Surface> prop = window.shown().surfaces[0];
+    const std::shared_ptr<Surface> eye = window.shown().surfaces[1];
+    ASSERT_TRUE(eye->isEye);
     GroomSession& session = window.document()->session();
     ASSERT_EQ(session.groom().colliders.count("rock"), 1u);
     EXPECT_EQ(session.groom().colliders.at("rock"), prop->mesh) << "the prop's own mesh";
-    EXPECT_EQ(session.groom().colliders.count("eye"), 0u);
+    EXPECT_EQ(session.groom().colliders.count(eye->name), 0u);
 
     window.refresh(true);
     const uint64_t evaluations = session.nodeEvaluations();
@@ -341,7 +338,7 @@ TEST(MainWindowPanels, AGroupsTickAndNameEditedInTheGuidesPanelComeBackInItsTree
     QApplication::processEvents();
     ASSERT_NE(mainRow("main"), nullptr);
     EXPECT_EQ(mainRow("main")->checkState(0), Qt::Unchecked);
-    EXPECT_EQ(window.display().hiddenGroups, "main");
+    EXPECT_EQ(window.shown().display.hiddenGroups, "main");
 
     tree->editItem(mainRow("main"), 0);
     auto* editor = tree->findChild<QLineEdit*>();

@@ -124,7 +124,9 @@ TEST(MainWindowSaveImageGl, TheLookModesFramesComeATurnEachAndMakeThePictureOfOn
 
     const QString path = QDir(folder.path()).filePath("look.png");
     window.setInteractive(true);
-    window.setAskToSave([&](const QString&, const QString&, const QString&) { return path; });
+    window.fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
+        return path;
+    };
     QStringList events;
     window.findChild<QAction*>(QStringLiteral("saveImage"))->trigger();
     ImageSaveRun* run = window.imageSaveRun();

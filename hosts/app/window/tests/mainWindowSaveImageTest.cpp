@@ -17,14 +17,12 @@ TEST(MainWindowSaveImage, WithoutAGroomNothingIsRendered) {
 
     window.setInteractive(true);
     bool asked = false;
-    window.setAskToSave([&](const QString&, const QString&, const QString&) {
+    window.fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
         asked = true;
         return QString();
-    });
-    window.setLastMessage({});
-    window.askSaveImage();
+    };
+    EXPECT_EQ(windowtest::reportedLines([&] { window.askSaveImage(); }), QStringList());
     EXPECT_FALSE(asked);
-    EXPECT_EQ(window.lastMessage(), QString());
 }
 
 TEST(MainWindowSaveImage, TheDialogSuggestsTheGroomsNameAndIsRefusedWhenScripted) {
@@ -37,10 +35,11 @@ TEST(MainWindowSaveImage, TheDialogSuggestsTheGroomsNameAndIsRefusedWhenScripted
 
     window.setInteractive(true);
     QString asked;
-    window.setAskToSave([&](const QString& title, const QString& start, const QString& filter) {
+    window.fileAsk().pathToSave = [&](const QString& title, const QString& start,
+                                      const QString& filter) {
         asked = title + " | " + start + " | " + filter;
         return QString();
-    });
+    };
     window.askSaveImage();
     EXPECT_EQ(asked, QStringLiteral("Save Image | hair.v2.png | Images (*.png *.jpg)"));
     EXPECT_EQ(window.lastOffscreenFrames(), 0) << "cancelled: nothing rendered";

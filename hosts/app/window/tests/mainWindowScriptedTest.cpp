@@ -76,11 +76,11 @@ TEST(MainWindowScripted, LookdevOutsideSolidColoursIsOnlyWanted) {
     MainWindow window;
     window.setLookdev(false);
     EXPECT_FALSE(window.views().displayPage->lookdevCheck()->isChecked());
-    EXPECT_FALSE(window.lookdevOn());
+    EXPECT_FALSE(window.shown().lookdevOn);
     window.views().displayPage->colorModeCombo()->setCurrentIndex(2);
     window.setLookdev(true);
     EXPECT_TRUE(window.views().displayPage->lookdevCheck()->isChecked());
-    EXPECT_TRUE(window.lookdevOn());
+    EXPECT_TRUE(window.shown().lookdevOn);
     window.setGpuPreview(false);
     EXPECT_FALSE(window.views().displayPage->gpuPreviewCheck()->isChecked());
     EXPECT_FALSE(window.gpuPreview().enabled());

@@ -57,13 +57,14 @@ TEST(MainWindowBrushSetting, EachTextSetsItsFieldOrIsRefusedLeavingTheBrush) {
         {"group= side ", true, ""},
     };
     for (const auto& c : cases) {
-        window.setLastMessage({});
-        EXPECT_EQ(window.setBrushSetting(QString::fromLatin1(c.text)), c.set) << c.text;
+        const QStringList reported = windowtest::reportedLines([&] {
+            EXPECT_EQ(window.setBrushSetting(QString::fromLatin1(c.text)), c.set) << c.text;
+        });
         if (!c.set)
-            EXPECT_TRUE(window.lastMessage().startsWith(QString::fromLatin1(c.message)))
-                << c.text << ": " << window.lastMessage().toStdString();
+            EXPECT_TRUE(reported.size() == 1 && reported[0].startsWith(c.message))
+                << c.text << ": " << reported.join(" | ").toStdString();
         else
-            EXPECT_TRUE(window.lastMessage().isEmpty()) << c.text;
+            EXPECT_EQ(reported, QStringList()) << c.text;
     }
     EXPECT_EQ(settings.radius, 40.0f) << "refusals keep the radius";
     EXPECT_TRUE(std::isfinite(settings.brush.strength));

@@ -121,10 +121,10 @@ TEST(MainWindowTimeline, EveryTimelineCardsAndExportSignalReachesItsCommand) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     int savesAsked = 0;
-    window.setAskToSave([&](const QString&, const QString&, const QString&) {
+    window.fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
         ++savesAsked;
         return QString();
-    });
+    };
     Timeline* timeline = window.views().overlay->timeline();
     CardsPanel* cards = window.views().overlay->cardsPanel();
     ExportPanel* exportPanel = window.views().overlay->exportPanel();
@@ -169,9 +169,9 @@ TEST(MainWindowTimeline, EveryTimelineCardsAndExportSignalReachesItsCommand) {
          }},
         {"invalidate",
          [&] {
-             window.setLastMessage({});
-             emit timeline->invalidateRequested();
-             return !window.lastMessage().isEmpty();
+             return !windowtest::reportedLines([&] {
+                         emit timeline->invalidateRequested();
+                     }).isEmpty();
          }},
         {"cards view",
          [&] {

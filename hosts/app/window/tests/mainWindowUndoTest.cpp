@@ -76,9 +76,7 @@ TEST(MainWindowUndo, UndoDuringACommandIsRefusedAndWithNothingToUndoNothingHappe
     MainWindow window;
     window.setDocument(fixtureGroom());
     window.beginBusy("export", nullptr);
-    window.setLastMessage({});
-    window.undo();
-    EXPECT_TRUE(window.lastMessage().isEmpty());
+    EXPECT_EQ(windowtest::reportedLines([&] { window.undo(); }), QStringList());
 
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     window.undo();

@@ -20,6 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 
 #include <chrono>
@@ -181,6 +183,17 @@ int pixelsOtherThan(const QImage& image, const QColor& colour) {
 void waitForCommitLanding(MainWindow& window, uint64_t before) {
     while (window.refreshReadings().commitsLanded == before)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+QStringList reportedLines(const std::function<void()>& run) {
+    ::testing::internal::CaptureStderr();
+    run();
+    QStringList reported;
+    for (const QString& line :
+         QString::fromLocal8Bit(::testing::internal::GetCapturedStderr()).split('\n'))
+        if (line.startsWith("Velloran: "))
+            reported << line.mid(10);
+    return reported;
 }
 
 std::string groomText(const MainWindow& window) {

@@ -97,8 +97,9 @@ bool tabMovesFocus(const QObject* object) {
 
 } // namespace
 
-MainWindow::MainWindow()
-    : QMainWindow(nullptr), toolHost_(std::make_unique<MainWindowToolHost>(*this)) {
+MainWindow::MainWindow(HelpSources help)
+    : QMainWindow(nullptr), toolHost_(std::make_unique<MainWindowToolHost>(*this)),
+      help_(std::move(help)) {
     connect(&lender_, &SessionLender::occlusionLanded, this, [this] { occlusionLanded(); });
     shown_.display.visibleHairColors = true;
     setWindowTitle(QStringLiteral("Velloran"));

@@ -96,16 +96,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // The scale notice last reported: the session it came from and its serial. Emptied when
-    // the session is replaced: the next one counts its serials anew, maybe at the same address.
-    struct ReportedNotice {
-        const GroomSession* session = nullptr;
-        uint64_t serial = 0;
-    };
-    using GroomColorRefusal =
-        std::function<std::string(const std::string& param, const nlohmann::json& value)>;
-
-    MainWindow();
+    // `help`: where the help menu, the about page and Help > Docs send a user.
+    explicit MainWindow(HelpSources help = builtInHelpSources());
     // Joins both runners before the document goes; the widgets go last.
     ~MainWindow() override;
 
@@ -198,10 +190,6 @@ public:
     void refreshStats();
     // The last text noted or reported.
     const QString& lastMessage() const { return lastMessage_; }
-    // The scale notice last reported.
-    const ReportedNotice& reportedNotice() const { return reportedNotice_; }
-    // Tests: what a session gone from the same address would have left.
-    void setReportedNotice(const ReportedNotice& notice) { reportedNotice_ = notice; }
     void scheduleStats();
     void applyScene();
     bool graphVisible() const;
@@ -215,7 +203,7 @@ public:
     // entry; leaving the groom mode puts the viewport back to the camera. False, reporting it,
     // for any other name.
     bool showMode(const QString& name);
-    // The donation page; without one in `helpAddresses`, reports that this build names none.
+    // The donation page; without one in the help sources, reports that this build names none.
     void openSupport();
     // The help panel's "shortcuts" or "about" page (exact names); false, reporting it, for any
     // other name, the panel left as it was.
@@ -235,13 +223,6 @@ public:
     void noteRasteriser(bool software);
     // Shows "Checking for updates..." at once and the answer's page when it arrives.
     void checkForUpdates();
-    // What the help menu and the about page offer; an empty address hides its entry (at the
-    // menu's next opening).
-    const HelpAddresses& helpAddresses() const { return helpAddresses_; }
-    // Tests: the addresses to offer, and the local documentation folders openDocs tries in
-    // order.
-    void setHelpAddresses(const HelpAddresses& addresses) { helpAddresses_ = addresses; }
-    void setDocsFolders(const QStringList& folders) { docsFolders_ = folders; }
     // The menu and the entries the window keeps in step; made by the constructor.
     const WindowActions& menuActions() const { return actions_; }
 
@@ -475,14 +456,6 @@ public:
 
     // A HairColor drag is under way.
     bool groomColorDragging() const { return groomColorDragging_; }
-    // Tests: the refusal a groom colour value meets before it is set (empty: none).
-    void setGroomColorRefusal(GroomColorRefusal refusal) {
-        groomColorRefusal_ = std::move(refusal);
-    }
-    // While the window itself pushes values into the look panels, which then change nothing.
-    bool lookSyncing() const { return lookSyncing_; }
-    // Tests: as while the window pushes them.
-    void setLookSyncing(bool on) { lookSyncing_ = on; }
 
     // --- Shown state, the brush, the GPU preview and the offscreen view ---
 
@@ -539,8 +512,8 @@ private:
     // message as tool tip) and unmarks the others.
     void markNodeList();
     void refreshOverlay();
-    // The online docs when `helpAddresses` names them and a browser opens them, else the first of
-    // `docsFolders` that holds USER_GUIDE.md, as a folder.
+    // The online docs when the help sources name them and a browser opens them, else the first of
+    // their folders that holds USER_GUIDE.md, as a folder.
     void openDocs();
     // The timeline's cache strips from the session's Simulate nodes.
     void refreshSimulation();
@@ -698,7 +671,6 @@ private:
     ShownState shown_;
     BrushSession brushSession_;
     QString lastMessage_;
-    ReportedNotice reportedNotice_;
     StatsThrottle statsThrottle_;
     // What the strand readout shows that a glance would catch: strands or none, and what drew
     // them (the GPU preview's kernels apart). A change shows at once; the throttle keeps only
@@ -717,6 +689,7 @@ private:
     // A frame ended: books what it says of the two paths, and the switch's tool tip.
     void notePreviewFrame();
     void noteCpuEvaluation(double ms);
+    // While the window itself pushes values into the look panels, which then change nothing.
     bool lookSyncing_ = false;
     int lastOffscreenFrames_ = 0;
     QPointer<ImageSaveRun> imageSave_;
@@ -726,14 +699,14 @@ private:
     bool lookEditLanding_ = false;
     // The dragged value at the drag's start, for its one undo step.
     nlohmann::json groomColorBefore_;
-    QStringList docsFolders_;
     GuideWindow* guideWindow_ = nullptr;
-    HelpAddresses helpAddresses_ = builtInHelpAddresses();
+    // What the help menu and the about page offer; an empty address hides its entry (at the
+    // menu's next opening).
+    HelpSources help_;
     // The notices file the about page links.
     QString noticesFile_;
     FileAsk fileAsk_ = FileAsk::dialogs(this);
     std::vector<std::pair<QPixmap, QPoint>> menuSnapshots_;
-    GroomColorRefusal groomColorRefusal_;
     bool interactive_ = false;
     bool softwareRasteriserNoted_ = false;
     // By the environment, the command line, a stored choice or the user's click.

@@ -8,7 +8,18 @@
 #include <optional>
 #include <string>
 
+namespace velloran {
+class GroomSession;
+}
+
 namespace velloran::app {
+
+// The scale notice last reported: the session it came from and its serial. Emptied when the
+// session is replaced: the next one counts its serials anew, maybe at the same address.
+struct ReportedNotice {
+    const GroomSession* session = nullptr;
+    uint64_t serial = 0;
+};
 
 // What the main window counted and timed of its refreshes, its runners' landings and the
 // frames it showed, for the status line, the benchmarks and tests. Milliseconds are of the last
@@ -36,6 +47,7 @@ struct RefreshReadings {
     std::optional<EvaluationRequest> lastRequest;
     // The status line's text of the last evaluation shown without an error.
     QString evaluationStatus;
+    ReportedNotice scaleNotice;
 };
 
 } // namespace velloran::app

@@ -10,20 +10,6 @@
 #include "app/window/lastNodeOfType.h"
 
 namespace velloran::app {
-namespace {
-
-// The test hook's refusal first, as the document's own would be handled.
-std::string setHairColorParam(GroomDocument& document, const MainWindow::GroomColorRefusal& refusal,
-                              const std::string& node, const std::string& param,
-                              const nlohmann::json& value, bool commit) {
-    if (refusal)
-        if (std::string refused = refusal(param, value); !refused.empty())
-            return refused;
-    return document.setParam(node, param, value, commit);
-}
-
-} // namespace
-
 void MainWindow::lookCardMaterialEdited() {
     lookSyncing_ = true;
     lookPanel_->setMaterial(overlay_->lookCard()->material());
@@ -76,8 +62,7 @@ void MainWindow::groomColorEdited(const std::string& param, const nlohmann::json
     } else {
         commit = !live && !groomColorDragging_;
     }
-    if (const std::string error =
-            setHairColorParam(*document(), groomColorRefusal_, node, param, value, commit);
+    if (const std::string error = document()->setParam(node, param, value, commit);
         !error.empty()) {
         // A refused release still ends the drag, and the live values already applied become
         // one step, so the next drag starts from its own value and nothing stays un-undoable.
@@ -103,8 +88,7 @@ void MainWindow::groomColorEdited(const std::string& param, const nlohmann::json
     if (!live && param == "tipColor" && value.is_array()) {
         const nlohmann::json strength = document()->paramValue(node, "tipStrength");
         if (strength.is_number() && strength.get<double>() <= 0.0 &&
-            groomColorRefused(
-                setHairColorParam(*document(), groomColorRefusal_, node, "tipStrength", 1.0, true)))
+            groomColorRefused(document()->setParam(node, "tipStrength", 1.0, true)))
             return;
     }
     lookEditLanding_ = true;
@@ -118,8 +102,7 @@ void MainWindow::groomModeChosen(const std::string& mode) {
     const std::string node = lastNodeOfType(document(), "HairColor");
     if (!document() || node.empty())
         return;
-    const std::string error =
-        setHairColorParam(*document(), groomColorRefusal_, node, "mode", mode, true);
+    const std::string error = document()->setParam(node, "mode", mode, true);
     if (!error.empty())
         report(QString::fromStdString(error), true);
     lookEditLanding_ = true;

@@ -217,7 +217,7 @@ void MainWindow::buildMenu() {
     QAction* updates =
         help->addAction(tr("Check for &Updates..."), this, [this] { checkForUpdates(); });
     QAction* community = help->addAction(tr("C&ommunity"), this, [this] {
-        QDesktopServices::openUrl(QUrl(helpAddresses_.community, QUrl::TolerantMode));
+        QDesktopServices::openUrl(QUrl(help_.addresses.community, QUrl::TolerantMode));
     });
     community->setObjectName("community");
     QAction* support = help->addAction(tr("&Support Velloran"), this, [this] { openSupport(); });
@@ -226,14 +226,12 @@ void MainWindow::buildMenu() {
     // No entry sends a user to an address this build does not name.
     const auto showOffered = [this, updates, community, support] {
         updates->setVisible(isRealAddress(updateFeedUrl()));
-        community->setVisible(!helpAddresses_.community.isEmpty());
-        support->setVisible(!helpAddresses_.donate.isEmpty());
+        community->setVisible(!help_.addresses.community.isEmpty());
+        support->setVisible(!help_.addresses.donate.isEmpty());
     };
     showOffered();
     connect(help, &QMenu::aboutToShow, this, showOffered);
 
-    docsFolders_ = {QCoreApplication::applicationDirPath() + QStringLiteral("/docs"),
-                    sourceTreeDocsFolder()};
     noticesFile_ =
         QCoreApplication::applicationDirPath() + QStringLiteral("/THIRD_PARTY_NOTICES.txt");
 

@@ -115,9 +115,9 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     if (firstError)
         report(QString::fromStdString(firstError->text), true);
     if (session.scaleMessageSerial() != 0 &&
-        (reportedNotice_.session != &session ||
-         reportedNotice_.serial != session.scaleMessageSerial())) {
-        reportedNotice_ = {&session, session.scaleMessageSerial()};
+        (readings_.scaleNotice.session != &session ||
+         readings_.scaleNotice.serial != session.scaleMessageSerial())) {
+        readings_.scaleNotice = {&session, session.scaleMessageSerial()};
         report(QString::fromStdString(session.scaleMessage()), true);
     }
 

@@ -148,8 +148,7 @@ TEST(MainWindowHelp, TheShortcutTableEscapesKeysAndDescriptions) {
 }
 
 TEST(MainWindowHelp, TheAboutPageNamesADevelopmentBuildAndColoursEveryLink) {
-    MainWindow window;
-    window.setHelpAddresses(offered);
+    MainWindow window(HelpSources{offered, {}});
     const QString link = theme::linkColor().name(QColor::HexRgb);
     {
         const ScopedVersion version("");
@@ -289,9 +288,7 @@ TEST(MainWindowHelp, TheDocsOpenTheFirstGuideFoundInAWindowOfTheirOwn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folders.join(", ").toStdString());
-        MainWindow window;
-        window.setHelpAddresses(c.addresses);
-        window.setDocsFolders(c.folders);
+        MainWindow window(HelpSources{c.addresses, c.folders});
         const UrlCatcher browser("https");
         const UrlCatcher files("file");
         chooseDocs(window);
@@ -332,9 +329,7 @@ TEST(MainWindowHelp, WithoutAGuideTheOnlineDocsOpenOrTheMessageSaysWhereItLooked
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MainWindow window;
-        window.setHelpAddresses(c.addresses);
-        window.setDocsFolders(folders);
+        MainWindow window(HelpSources{c.addresses, folders});
         std::optional<UrlCatcher> browser;
         if (c.browser)
             browser.emplace("https");
@@ -347,8 +342,7 @@ TEST(MainWindowHelp, WithoutAGuideTheOnlineDocsOpenOrTheMessageSaysWhereItLooked
 }
 
 TEST(MainWindowHelp, TheSupportPageThanksOrSaysWhereToGo) {
-    MainWindow window;
-    window.setHelpAddresses(offered);
+    MainWindow window(HelpSources{offered, {}});
     {
         const UrlCatcher browser("https");
         window.openSupport();
@@ -362,13 +356,13 @@ TEST(MainWindowHelp, TheSupportPageThanksOrSaysWhereToGo) {
         EXPECT_EQ(window.lastMessage(),
                   "No browser opened: support Velloran at https://velloran.org/donate");
     }
-    HelpAddresses withoutDonate = window.helpAddresses();
+    HelpAddresses withoutDonate = offered;
     withoutDonate.donate.clear();
-    window.setHelpAddresses(withoutDonate);
+    MainWindow noDonation(HelpSources{withoutDonate, {}});
     const UrlCatcher browser("https");
-    window.openSupport();
+    noDonation.openSupport();
     EXPECT_TRUE(browser.opened.isEmpty());
-    EXPECT_EQ(window.lastMessage(), "This build of Velloran names no donation page");
+    EXPECT_EQ(noDonation.lastMessage(), "This build of Velloran names no donation page");
 }
 
 QString dataFeed(const QByteArray& body) {

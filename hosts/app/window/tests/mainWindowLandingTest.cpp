@@ -308,8 +308,8 @@ TEST(MainWindowLanding, EachScaleNoticeIsReportedOnce) {
     const std::string captured = testing::internal::GetCapturedStderr();
     ASSERT_NE(session.scaleMessageSerial(), 0u);
     EXPECT_EQ(reportsHolding(captured, session.scaleMessage()), 1) << captured;
-    EXPECT_EQ(f.window.reportedNotice().session, &session);
-    EXPECT_EQ(f.window.reportedNotice().serial, session.scaleMessageSerial());
+    EXPECT_EQ(f.window.refreshReadings().scaleNotice.session, &session);
+    EXPECT_EQ(f.window.refreshReadings().scaleNotice.serial, session.scaleMessageSerial());
 }
 
 // Each session counts its notices from the start, and a groom made after another was closed
@@ -326,10 +326,10 @@ TEST(MainWindowLanding, AScaleNoticeIsReportedForEveryGroomShown) {
     };
     EXPECT_EQ(rescaledNotices(), 1);
     const uint64_t serial = f.window.document()->session().scaleMessageSerial();
-    std::unique_ptr<GroomDocument> next = fixtureGroom();
-    // What a session gone from the same address would have left.
-    f.window.setReportedNotice({&next->session(), serial});
-    f.window.setDocument(std::move(next));
+    // The replacement forgets the notice, so a session at the same address reports its own.
+    f.window.setDocument(fixtureGroom());
+    EXPECT_EQ(f.window.refreshReadings().scaleNotice.session, nullptr);
+    EXPECT_EQ(f.window.refreshReadings().scaleNotice.serial, 0u);
     EXPECT_EQ(rescaledNotices(), 1);
     EXPECT_EQ(f.window.document()->session().scaleMessageSerial(), serial);
 }

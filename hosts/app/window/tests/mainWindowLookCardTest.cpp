@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace velloran::app {
@@ -32,12 +34,17 @@ using nlohmann::json;
 const QString untouched = QStringLiteral("untouched");
 
 struct HairColorWindow {
+    // The document's answer to its next edit, as its own gate gives one; empty: none.
+    std::string nextRefusal;
     MainWindow window;
     LookCard* card = nullptr;
 
     HairColorWindow() {
         window.setDocument(windowtest::fixtureGroom());
         card = window.views().overlay->lookCard();
+        document().editRefusal = [this, gate = document().editRefusal] {
+            return nextRefusal.empty() ? gate() : std::exchange(nextRefusal, std::string());
+        };
     }
     GroomDocument& document() { return *window.document(); }
     json value(const std::string& param) { return document().paramValue("color", param); }
@@ -133,8 +140,7 @@ TEST(MainWindowLookCard, TheModeIsOneStepAndRefreshesAlsoWhenRefused) {
     EXPECT_TRUE(w.graphChangedRan());
     EXPECT_EQ(w.card->groomColor().node, "color");
 
-    w.window.setGroomColorRefusal(
-        [](const std::string&, const json&) { return std::string("mode refused"); });
+    w.nextRefusal = "mode refused";
     w.markUntouched();
     testing::internal::CaptureStderr();
     emit w.card->groomModeChosen("melanin");
@@ -228,9 +234,7 @@ TEST(MainWindowLookCard, ARefusedReleaseEndsTheDragWithOneStepToTheAppliedValue)
     const std::size_t before = w.steps();
     emit w.card->groomColorEdited("melanin", 0.5, true);
     emit w.card->groomColorEdited("melanin", 0.55, true);
-    w.window.setGroomColorRefusal([](const std::string&, const json& value) {
-        return value.get<double>() > 0.9 ? std::string("melanin refused") : std::string();
-    });
+    w.nextRefusal = "melanin refused";
     emit w.card->groomColorEdited("melanin", 0.95, false);
     EXPECT_FALSE(w.window.groomColorDragging());
     EXPECT_EQ(w.window.lastMessage(), "melanin refused");
@@ -252,13 +256,23 @@ TEST(MainWindowLookCard, ARefusedReleaseEndsTheDragWithOneStepToTheAppliedValue)
 
 TEST(MainWindowLookCard, ARefusedClickRecordsNothing) {
     HairColorWindow w;
-    w.window.setGroomColorRefusal(
-        [](const std::string&, const json&) { return std::string("refused"); });
+    w.nextRefusal = "refused";
     const std::size_t before = w.steps();
     emit w.card->groomColorEdited("redness", 0.7, false);
     EXPECT_EQ(w.steps(), before);
     EXPECT_DOUBLE_EQ(w.value("redness").get<double>(), 0.2);
     EXPECT_EQ(w.window.lastMessage(), "refused");
+}
+
+// Whether the window takes a look panel's edit now, as it does whenever it is not pushing values
+// into the panel itself.
+bool takesLookPanelEdits(MainWindow& window) {
+    LookPanel* panel = window.views().lookPanel;
+    LightingSetup lighting = panel->lighting();
+    lighting.exposure += 0.5f;
+    panel->setLighting(lighting);
+    emit panel->lightingChanged();
+    return window.views().overlay->lookCard()->lighting() == lighting;
 }
 
 TEST(MainWindowLookCard, MaterialAndLightingEditsReachTheLookPanelAndTheRenderer) {
@@ -271,14 +285,14 @@ TEST(MainWindowLookCard, MaterialAndLightingEditsReachTheLookPanelAndTheRenderer
     EXPECT_EQ(window.views().lookPanel->material(), material);
     EXPECT_EQ(card->material(), material);
     EXPECT_EQ(window.views().viewport->renderer().lookdev().hairMaterial(), material);
-    EXPECT_FALSE(window.lookSyncing());
+    EXPECT_TRUE(takesLookPanelEdits(window));
 
     LightingSetup lighting = card->lighting();
     lighting.exposure += 1.0f;
     card->setLighting(lighting);
     emit card->lightingEdited();
     EXPECT_EQ(window.views().lookPanel->lighting(), lighting);
-    EXPECT_FALSE(window.lookSyncing());
+    EXPECT_TRUE(takesLookPanelEdits(window));
 }
 
 TEST(MainWindowLookCard, SurfaceEditsChangeOnlyAListedSurfaceAndResendTheList) {
@@ -308,7 +322,7 @@ TEST(MainWindowLookCard, SurfaceEditsChangeOnlyAListedSurfaceAndResendTheList) {
     EXPECT_EQ(list->itemText(2), "eye 1");
     emit card->surfaceEdited(0, shiny);
     EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->material, shiny);
-    EXPECT_FALSE(window.lookSyncing());
+    EXPECT_TRUE(takesLookPanelEdits(window));
 }
 
 } // namespace

@@ -634,9 +634,6 @@ TEST(MainWindowTheme, TheFirstStartShowsTheRailLabelsAndLaterStartsWhatWasStored
 }
 
 TEST(MainWindowMenu, TheHelpMenuShowsOnlyTheEntriesWhoseAddressIsSet) {
-    MainWindow window;
-    QMenu* help = submenuTitled(window.menuActions().menu, "&Help");
-    ASSERT_NE(help, nullptr);
     // A test feed (data: or loopback) is no address to offer a user.
     const ScopedTestFeedUrl feed("data:application/json;base64,e30=");
     const QString chat = "https://chat.velloran.org/invite";
@@ -655,7 +652,9 @@ TEST(MainWindowMenu, TheHelpMenuShowsOnlyTheEntriesWhoseAddressIsSet) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        window.setHelpAddresses(c.addresses);
+        MainWindow window(HelpSources{c.addresses, {}});
+        QMenu* help = submenuTitled(window.menuActions().menu, "&Help");
+        ASSERT_NE(help, nullptr);
         emit help->aboutToShow();
         for (const QAction* action : help->actions()) {
             const QString text = action->text();
@@ -665,6 +664,7 @@ TEST(MainWindowMenu, TheHelpMenuShowsOnlyTheEntriesWhoseAddressIsSet) {
             EXPECT_EQ(action->isVisible(), shown) << text.toStdString();
         }
     }
+    MainWindow window(HelpSources{{"", "", "", chat}, {}});
     const windowtest::UrlCatcher browser("https");
     window.findChild<QAction*>("community")->trigger();
     EXPECT_EQ(browser.opened, QList<QUrl>({QUrl(chat)}));

@@ -39,12 +39,6 @@
 namespace velloran::app {
 namespace {
 
-std::shared_ptr<const ScalpMesh> quadMesh(float y) {
-    return std::make_shared<ScalpMesh>(
-        std::vector<Vec3f>{{0, y, 0}, {1, y, 0}, {1, y, 1}, {0, y, 1}},
-        std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
-}
-
 bool hasLabel(const QWidget* panel, const std::function<bool(const QLabel*)>& match) {
     for (const QLabel* label : panel->findChildren<QLabel*>())
         if (match(label))
@@ -182,14 +176,27 @@ TEST(MainWindowPanels, EveryPanelSignalReachesItsCommand) {
 
 TEST(MainWindowPanels, ThePanelsOfTheWindowsOwnLookIgnoreItWhileItSyncs) {
     MainWindow window;
+    LookPanel* panel = window.views().lookPanel;
     const HairMaterial before = window.views().overlay->lookCard()->material();
-    window.setLookSyncing(true);
-    window.views().lookPanel->setMaterial(hairMaterialPreset("black"));
-    emit window.views().lookPanel->materialChanged();
-    emit window.views().lookPanel->surfaceChanged(0, surfaceMaterialPreset("metal"));
-    window.setLookSyncing(false);
+    // A panel that answers the window's own push of the surfaces with edits of its own.
+    auto* echo = new QObject(&window);
+    bool echoed = false;
+    QObject::connect(panel->findChild<QComboBox*>("surface"), &QComboBox::currentIndexChanged, echo,
+                     [&] {
+                         echoed = true;
+                         panel->setMaterial(hairMaterialPreset("black"));
+                         emit panel->materialChanged();
+                         emit panel->surfaceChanged(0, surfaceMaterialPreset("metal"));
+                     });
+    ASSERT_TRUE(window.addEye({0, 0, 0}, {0, 0, 1}, 0.1f, "", 0));
+    ASSERT_TRUE(echoed) << "the window pushed the new surface list";
     EXPECT_EQ(window.views().overlay->lookCard()->material(), before);
     EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->material.name, "scalp");
+
+    delete echo;
+    emit panel->materialChanged();
+    EXPECT_EQ(window.views().overlay->lookCard()->material(), hairMaterialPreset("black"))
+        << "once the push is over, the panel's edit is the window's";
 }
 
 TEST(MainWindowPanels, ASurfaceIndexOutsideTheListChangesNoMaterialButRefreshesTheList) {

@@ -62,8 +62,9 @@
 //   6 (each add recomputes k occlusion passes), beside k calls of vertexOcclusion on the same
 //   meshes and occluders (add<k>_ms, passes<k>_ms, vsPasses over the run; goal vsPasses <=
 //   1.05; add6VsAdd1 shows the quadratic growth).
-// - BM_SaveImage: saveImage of a 1920 x 1080 view (1 frame) beside renderOffscreen alone and
-//   QImage::save of its image (save_ms, render_ms, write_ms, overRenderVsWrite; goal <= 1).
+// - BM_SaveImage: saveImage of a 1920 x 1080 view (1 frame) until it ends, beside renderOffscreen
+//   alone and QImage::save of its image (save_ms, render_ms, write_ms, overRenderVsWrite; goal
+//   <= 1).
 #include "../hosts/app/window/tests/propObjFixtures.h"
 #include "interpolateChainGroom.h"
 #include "uvGridScalp.h"
@@ -90,6 +91,7 @@
 #include "app/viewport/Viewport.h"
 #include "app/viewport/setBrushView.h"
 #include "app/window/DisplayPage.h"
+#include "app/window/ImageSaveRun.h"
 #include "app/window/MainWindow.h"
 #include "display/DisplayBuilder.h"
 #include "file/GroomFile.h"
@@ -112,6 +114,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -126,6 +129,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -1059,10 +1063,14 @@ void BM_OffThreadDab(benchmark::State& state) {
             return;
         }
         Q_EMIT viewport.strokeStarted();
-        // The first dab runs on the user-interface thread and leaves the next ones detached.
+        // The first dab goes to the dab runner too (after a commit under way): the measured
+        // dabs start once it has landed, so that none of them is queued behind it.
         point.rx() += 10.0;
         brush.move(point, 1.0f);
         Q_EMIT viewport.strokeDabbed();
+        while (window->lender().commitRunner().currentJob() ||
+               window->lender().dabRunner().currentJob())
+            QCoreApplication::processEvents();
         for (int i = 0; i < 2 * offThreadBenchDabs; ++i) {
             point.rx() += 10.0;
             brush.move(point, 1.0f);
@@ -1189,6 +1197,20 @@ void BM_SaveImage(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         if (!window->saveImage(path)) {
+            state.SkipWithError(window->lastMessage().toStdString().c_str());
+            return;
+        }
+        // The save draws a frame a turn and writes on a worker: it holds the session until it
+        // ends, so the direct render waits for it.
+        std::optional<ImageSaveRun::Outcome> outcome;
+        QEventLoop ended;
+        QObject::connect(window->imageSaveRun(), &ImageSaveRun::finished, &ended,
+                         [&](ImageSaveRun::Outcome o) {
+                             outcome = o;
+                             ended.quit();
+                         });
+        ended.exec();
+        if (outcome != ImageSaveRun::Outcome::written) {
             state.SkipWithError(window->lastMessage().toStdString().c_str());
             return;
         }

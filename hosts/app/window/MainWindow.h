@@ -203,8 +203,6 @@ public:
     // entry; leaving the groom mode puts the viewport back to the camera. False, reporting it,
     // for any other name.
     bool showMode(const QString& name);
-    // The donation page; without one in the help sources, reports that this build names none.
-    void openSupport();
     // The help panel's "shortcuts" or "about" page (exact names); false, reporting it, for any
     // other name, the panel left as it was.
     bool showHelp(const QString& page);
@@ -221,8 +219,6 @@ public:
     // GPU preview goes off unless it was chosen (its kernels would run on the same cores, each
     // compiled on the user-interface thread at its first use).
     void noteRasteriser(bool software);
-    // Shows "Checking for updates..." at once and the answer's page when it arrives.
-    void checkForUpdates();
     // The menu and the entries the window keeps in step; made by the constructor.
     const WindowActions& menuActions() const { return actions_; }
 
@@ -269,9 +265,6 @@ public:
     bool openGroom(const QString& path);
     // `afterLanding` runs once the new groom is shown.
     bool newGroom(const QString& meshPath, std::function<void()> afterLanding = {});
-    // Ask (after the unsaved-changes prompt) for a groom or a mesh, then open it.
-    void chooseOpen();
-    void chooseMesh();
     // Opens the document's file again; false, reporting it, when it was never saved.
     bool reload();
     // Reloads, asking first in an interactive run when there are unsaved changes.
@@ -374,19 +367,13 @@ public:
     // above 0 every prop's occlusion is recomputed against all surfaces. Frames the scene.
     // False, reporting why, for an unknown preset or an unreadable file; nothing is added.
     bool addProp(const QString& path, const QString& preset, int rays);
-    // Asks for an OBJ and adds it with 32 rays; refused in a scripted run.
-    void askProp();
     // An eye sphere in the eye preset (empty: "eye brown"), named "eye N", occluded by the
     // props only. The camera stays. False, reporting it, for a preset that is not an eye's.
     bool addEye(Vec3f centre, Vec3f forward, float radius, const QString& preset, int rays);
     // "cx, cy, cz, fx, fy, fz, r" (";" also separates), every number finite and r above 0.
     bool addEye(const QString& text);
-    // The overlay's text prompt with a first guess from the scene's bounds; accepting adds it.
-    void askEye();
     // "name=value" of the last surface's material; false, reporting it, when refused.
     bool setPropSetting(const QString& text);
-    // Asks for an image path; refused in a scripted run, nothing without a groom.
-    void askSaveImage();
     // Starts rendering the view offscreen at the viewport's device-pixel size (1280 x 720 when
     // empty), 32 frames in the Look mode, one a turn of the event loop as a long command (Escape
     // stops it), and then writing it in the format of the suffix over the file; the run's
@@ -426,8 +413,6 @@ public:
     void setTonemap(const QString& word);
     // "camera", "brush" or "select" in any case; false, reporting it, for any other word.
     bool setToolMode(const QString& word);
-    // Off remembers the symmetry in the shown state's `lastSymmetry`; on brings it back.
-    void toggleSymmetry();
     // The last of `frames` (at least one) frames of a renderer made for the call, on a QRhi of
     // its own; null when nothing could be drawn. Each out pointer may be null.
     QImage renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
@@ -477,6 +462,23 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // --- The menu's entries (tests trigger the entries by their object names) ---
+    // The donation page; without one in the help sources, reports that this build names none.
+    void openSupport();
+    // Shows "Checking for updates..." at once and the answer's page when it arrives.
+    void checkForUpdates();
+    // Ask (after the unsaved-changes prompt) for a groom or a mesh, then open it.
+    void chooseOpen();
+    void chooseMesh();
+    // Asks for an OBJ and adds it with 32 rays; refused in a scripted run.
+    void askProp();
+    // The overlay's text prompt with a first guess from the scene's bounds; accepting adds it.
+    void askEye();
+    // Asks for an image path; refused in a scripted run, nothing without a groom.
+    void askSaveImage();
+    // Off remembers the symmetry in the shown state's `lastSymmetry`; on brings it back.
+    void toggleSymmetry();
+
     // --- Only the window's own files call these ---
     // Drops the groom being made; the shown one stays.
     void cancelLoad();

@@ -52,8 +52,12 @@ void MainWindow::buildMenu() {
     actions_.menu->setObjectName("mainMenu");
 
     QMenu* file = actions_.menu->addMenu(tr("&File"));
-    keyed(file, tr("&Open Groom..."), QKeySequence::Open, [this] { chooseOpen(); });
-    keyed(file, tr("&New Groom on Mesh..."), QKeySequence::New, [this] { chooseMesh(); });
+    keyed(file, tr("&Open Groom..."), QKeySequence::Open, [this] {
+        chooseOpen();
+    })->setObjectName("openGroom");
+    keyed(file, tr("&New Groom on Mesh..."), QKeySequence::New, [this] {
+        chooseMesh();
+    })->setObjectName("newGroom");
     file->addSeparator();
     actions_.saveAction = keyed(file, tr("&Save"), QKeySequence::Save, [this] { save(); });
     actions_.saveAsAction =
@@ -216,6 +220,7 @@ void MainWindow::buildMenu() {
                     [this] { showHelp(QStringLiteral("shortcuts")); });
     QAction* updates =
         help->addAction(tr("Check for &Updates..."), this, [this] { checkForUpdates(); });
+    updates->setObjectName("checkForUpdates");
     QAction* community = help->addAction(tr("C&ommunity"), this, [this] {
         QDesktopServices::openUrl(QUrl(help_.addresses.community, QUrl::TolerantMode));
     });

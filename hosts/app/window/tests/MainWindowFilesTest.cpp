@@ -578,21 +578,21 @@ TEST(MainWindowFiles, ChoosingAFileAsksAfterThePromptWithTheTitlesAndFilters) {
         asked << title + "|" + filter;
         return answer;
     };
-    window.chooseOpen();
-    window.chooseMesh();
+    windowtest::chooseEntry(window, "openGroom");
+    windowtest::chooseEntry(window, "newGroom");
     EXPECT_EQ(asked, QStringList({"Open Groom|Groom files (*.groom)",
                                   "New Groom on Mesh|Meshes (*.obj *.abc)"}));
     EXPECT_EQ(window.document(), nullptr) << "cancelled";
 
     answer = files.squareObj("head.obj");
-    window.chooseMesh();
+    windowtest::chooseEntry(window, "newGroom");
     ASSERT_NE(window.document(), nullptr);
     EXPECT_EQ(window.lastMessage(), "New groom on head.obj");
 
     window.document()->setMarkers({});
     asked.clear();
     answer = files.savedGroom("a.groom");
-    window.chooseOpen();
+    windowtest::chooseEntry(window, "openGroom");
     EXPECT_TRUE(asked.isEmpty()) << "the prompt comes first";
     ASSERT_TRUE(window.views().overlay->promptShown());
     EXPECT_EQ(window.views().overlay->findChild<QLabel*>("promptText")->text(),

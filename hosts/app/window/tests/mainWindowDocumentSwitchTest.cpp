@@ -141,7 +141,7 @@ TEST(MainWindowDocumentSwitch, ANewGroomAfterDragsInBothParamPanels) {
     }
     window.setGraphVisible(false);
 
-    window.chooseMesh();
+    windowtest::chooseEntry(window, "newGroom");
     turnEventLoop();
     ASSERT_TRUE(window.document());
     EXPECT_EQ(window.windowTitle(), "Velloran - untitled.groom");

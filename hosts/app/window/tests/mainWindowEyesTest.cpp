@@ -7,6 +7,7 @@
 #include "app/window/MainWindow.h"
 #include "mesh/ScalpMesh.h"
 #include "propObjFixtures.h"
+#include "windowFixtures.h"
 
 #include "../../ui/tests/qtPrinters.h"
 
@@ -86,7 +87,7 @@ bool promptHasLabel(const MainWindow& window, const QString& text) {
 
 TEST(MainWindowEyes, ThePromptGuessesFromTheSceneAndAddsTheAcceptedLine) {
     MainWindow window;
-    window.askEye();
+    windowtest::chooseEntry(window, "addEye");
     ASSERT_TRUE(window.views().overlay->promptShown()) << "shown in scripted runs too";
     EXPECT_TRUE(promptHasLabel(window, "Add an eye"));
     auto* line = window.views().overlay->findChild<QLineEdit*>("promptLine");
@@ -100,7 +101,7 @@ TEST(MainWindowEyes, ThePromptGuessesFromTheSceneAndAddsTheAcceptedLine) {
     windowtest::writeTextFile(head.toStdString(),
                               windowtest::sphereObj("head", {0, 1, 0}, 1.0f, 8, 16));
     ASSERT_TRUE(window.addProp(head, "", 0));
-    window.askEye();
+    windowtest::chooseEntry(window, "addEye");
     line = window.views().overlay->findChild<QLineEdit*>("promptLine");
     ASSERT_TRUE(line);
     EXPECT_EQ(line->text(), QStringLiteral("0.34, 0.9, 0.84, 0, 0, 1, 0.12"));

@@ -134,7 +134,7 @@ TEST_F(MainWindowFocusShownGl, TheViewportKeepsItsFrameWhileAnotherWindowHasTheF
         save(underDialog, "focus-viewport-dialog.png");
         EXPECT_GT(groomPixels(underDialog), drawn * 9 / 10) << "a modal file dialog is open";
     });
-    window.chooseOpen();
+    windowtest::chooseEntry(window, "openGroom");
     EXPECT_TRUE(asked);
 }
 

@@ -14,6 +14,7 @@
 #include "app/window/helpAddresses.h"
 #include "app/window/shortcutsPageHtml.h"
 #include "app/window/updatePageHtml.h"
+#include "windowFixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -345,14 +346,14 @@ TEST(MainWindowHelp, TheSupportPageThanksOrSaysWhereToGo) {
     MainWindow window(HelpSources{offered, {}});
     {
         const UrlCatcher browser("https");
-        window.openSupport();
+        windowtest::chooseEntry(window, "supportVelloran");
         EXPECT_EQ(browser.opened, QList<QUrl>({QUrl("https://velloran.org/donate")}));
         EXPECT_EQ(window.lastMessage(),
                   "Opened https://velloran.org/donate: thank you for supporting Velloran");
     }
     {
         const NoBrowser noBrowser;
-        window.openSupport();
+        windowtest::chooseEntry(window, "supportVelloran");
         EXPECT_EQ(window.lastMessage(),
                   "No browser opened: support Velloran at https://velloran.org/donate");
     }
@@ -360,7 +361,7 @@ TEST(MainWindowHelp, TheSupportPageThanksOrSaysWhereToGo) {
     withoutDonate.donate.clear();
     MainWindow noDonation(HelpSources{withoutDonate, {}});
     const UrlCatcher browser("https");
-    noDonation.openSupport();
+    windowtest::chooseEntry(noDonation, "supportVelloran");
     EXPECT_TRUE(browser.opened.isEmpty());
     EXPECT_EQ(noDonation.lastMessage(), "This build of Velloran names no donation page");
 }
@@ -389,7 +390,7 @@ QString answeredPage(MainWindow& window) {
 TEST(MainWindowUpdates, ChecksTurnedOffAnswerAtOnce) {
     const ScopedNoUpdates off;
     MainWindow window;
-    window.checkForUpdates();
+    windowtest::chooseEntry(window, "checkForUpdates");
     EXPECT_EQ(window.views().helpLabel->text(),
               "<p>Update checks are off (VELLORAN_NO_UPDATES).</p>");
     EXPECT_EQ(helpTitle(window), "Updates");
@@ -435,7 +436,7 @@ TEST(MainWindowUpdates, TheFeedsAnswerBecomesThePageInTheLinkColour) {
     const ScopedVersion version("");
     const ScopedTestFeedUrl feed(
         dataFeed(R"({"version": "9.0.0", "url": "https://example.invalid/9", "notes": "New"})"));
-    window.checkForUpdates();
+    windowtest::chooseEntry(window, "checkForUpdates");
     const QString page = answeredPage(window);
     // An empty version asks as "0".
     EXPECT_TRUE(page.startsWith("<p>Velloran 9.0.0 is available (this is 0).</p>"))
@@ -452,7 +453,7 @@ TEST(MainWindowUpdates, ARefusedConnectionLeavesOneParagraph) {
     MainWindow window;
     const ScopedTestFeedUrl feed(refusedFeed());
     window.showHelp("shortcuts");
-    window.checkForUpdates();
+    windowtest::chooseEntry(window, "checkForUpdates");
     // At once, in place of the shortcuts.
     EXPECT_EQ(window.views().helpLabel->text(), "<p>Checking for updates...</p>");
     EXPECT_EQ(helpTitle(window), "Updates");

@@ -232,7 +232,7 @@ TEST_F(MainWindowMenuGl, WhileALongCommandRunsNoMenuKeyActs) {
 
 TEST_F(MainWindowMenuGl, AFailedUpdateCheckShowsInTheStatusLine) {
     qputenv("VELLORAN_NO_UPDATES", "1");
-    window->checkForUpdates();
+    windowtest::chooseEntry(*window, "checkForUpdates");
     qunsetenv("VELLORAN_NO_UPDATES");
     auto* status = window->views().overlay->findChild<QLabel*>("statusLabel");
     ASSERT_NE(status, nullptr);

@@ -59,8 +59,8 @@ std::vector<Submenu> menuTable() {
     return {
         {"&File",
          {
-             {"&Open Groom...", "", QKeySequence(QKeySequence::Open)},
-             {"&New Groom on Mesh...", "", QKeySequence(QKeySequence::New)},
+             {"&Open Groom...", "openGroom", QKeySequence(QKeySequence::Open)},
+             {"&New Groom on Mesh...", "newGroom", QKeySequence(QKeySequence::New)},
              separator,
              {"&Save", "", QKeySequence(QKeySequence::Save), -1, Enabled::Groom},
              {"Save &As...", "saveAs", QKeySequence("Ctrl+Shift+S"), -1, Enabled::Groom},
@@ -132,7 +132,7 @@ std::vector<Submenu> menuTable() {
          {
              {"&Docs"},
              {"&Keyboard Shortcuts"},
-             {"Check for &Updates...", "", none, -1, Enabled::Offered},
+             {"Check for &Updates...", "checkForUpdates", none, -1, Enabled::Offered},
              {"C&ommunity", "community", none, -1, Enabled::Offered},
              {"&Support Velloran", "supportVelloran", none, -1, Enabled::Offered},
              {"&About Velloran"},

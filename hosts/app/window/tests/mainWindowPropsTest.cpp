@@ -287,7 +287,7 @@ TEST_F(MainWindowProps, SettingsOfEveryKindAndTheirRefusals) {
 }
 
 TEST_F(MainWindowProps, TheDialogCommandAddsTheChosenFileAndIsRefusedWhenScripted) {
-    window.askProp();
+    windowtest::chooseEntry(window, "addProp");
     EXPECT_EQ(
         window.lastMessage(),
         QStringLiteral("Add a prop from the command line in a scripted run: --prop mesh.obj"));
@@ -299,7 +299,7 @@ TEST_F(MainWindowProps, TheDialogCommandAddsTheChosenFileAndIsRefusedWhenScripte
         asked = title + " | " + filter;
         return headPath;
     };
-    window.askProp();
+    windowtest::chooseEntry(window, "addProp");
     EXPECT_EQ(asked, QStringLiteral("Add Prop Mesh | Meshes (*.obj)"));
     ASSERT_EQ(window.shown().surfaces.size(), 1u);
     EXPECT_FALSE(window.shown().surfaces[0]->occlusion.empty()) << "32 rays";
@@ -307,7 +307,7 @@ TEST_F(MainWindowProps, TheDialogCommandAddsTheChosenFileAndIsRefusedWhenScripte
               QStringLiteral("Added the prop head.obj (Look Settings > Surfaces shades it)"));
 
     window.fileAsk().pathToOpen = [](const QString&, const QString&) { return QString(); };
-    window.askProp();
+    windowtest::chooseEntry(window, "addProp");
     EXPECT_EQ(window.shown().surfaces.size(), 1u) << "cancelled";
 }
 

@@ -4,6 +4,8 @@
 
 #include "../../ui/tests/qtPrinters.h"
 
+#include <QAction>
+
 #include <gtest/gtest.h>
 
 namespace velloran::app {
@@ -21,14 +23,18 @@ TEST(MainWindowSaveImage, WithoutAGroomNothingIsRendered) {
         asked = true;
         return QString();
     };
-    EXPECT_EQ(windowtest::reportedLines([&] { window.askSaveImage(); }), QStringList());
+    const QAction* entry = window.findChild<QAction*>("saveImage");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->isEnabled());
+    EXPECT_EQ(windowtest::reportedLines([&] { windowtest::chooseEntry(window, "saveImage"); }),
+              QStringList());
     EXPECT_FALSE(asked);
 }
 
 TEST(MainWindowSaveImage, TheDialogSuggestsTheGroomsNameAndIsRefusedWhenScripted) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom("/grooms/hair.v2.groom"));
-    window.askSaveImage();
+    windowtest::chooseEntry(window, "saveImage");
     EXPECT_EQ(window.lastMessage(),
               QStringLiteral(
                   "Save an image from the command line in a scripted run: --screenshot out.png"));
@@ -40,12 +46,12 @@ TEST(MainWindowSaveImage, TheDialogSuggestsTheGroomsNameAndIsRefusedWhenScripted
         asked = title + " | " + start + " | " + filter;
         return QString();
     };
-    window.askSaveImage();
+    windowtest::chooseEntry(window, "saveImage");
     EXPECT_EQ(asked, QStringLiteral("Save Image | hair.v2.png | Images (*.png *.jpg)"));
     EXPECT_EQ(window.lastOffscreenFrames(), 0) << "cancelled: nothing rendered";
 
     window.setDocument(windowtest::fixtureGroom());
-    window.askSaveImage();
+    windowtest::chooseEntry(window, "saveImage");
     EXPECT_EQ(asked, QStringLiteral("Save Image | groom.png | Images (*.png *.jpg)"));
 }
 

@@ -7,6 +7,7 @@
 #include "app/viewport/Viewport.h"
 #include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
+#include "windowFixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -99,15 +100,15 @@ TEST(MainWindowScripted, TwoSymmetryTogglesRestoreTheSymmetryWithTheirNotes) {
         MainWindow window;
         BrushToolSettings& settings = window.brushSession().tool.settings;
         settings.setSymmetry(c.symmetry);
-        window.toggleSymmetry();
+        windowtest::chooseEntry(window, "symmetry");
         EXPECT_EQ(settings.symmetryName(), "none") << c.symmetry;
         EXPECT_EQ(window.lastMessage(), c.off);
-        window.toggleSymmetry();
+        windowtest::chooseEntry(window, "symmetry");
         EXPECT_EQ(settings.symmetryName(), c.symmetry);
         EXPECT_EQ(window.lastMessage(), c.on);
     }
     MainWindow fresh;
-    fresh.toggleSymmetry();
+    windowtest::chooseEntry(fresh, "symmetry");
     EXPECT_EQ(fresh.brushSession().tool.settings.symmetryName(), "x") << "lastSymmetry starts as x";
 }
 

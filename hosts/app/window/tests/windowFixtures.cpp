@@ -12,6 +12,7 @@
 #include "guides/GuideHierarchyJson.h"
 #include "mesh/ScalpMesh.h"
 
+#include <QAction>
 #include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -198,6 +199,15 @@ QStringList reportedLines(const std::function<void()>& run) {
 
 std::string groomText(const MainWindow& window) {
     return groomFileJson(window.document()->currentFile());
+}
+
+void chooseEntry(MainWindow& window, const char* name) {
+    QAction* entry = window.findChild<QAction*>(QString::fromLatin1(name));
+    if (!entry) {
+        ADD_FAILURE() << "the window has no menu entry " << name;
+        return;
+    }
+    entry->trigger();
 }
 
 bool transferLanded(const MainWindow& window) {

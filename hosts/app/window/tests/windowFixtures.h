@@ -56,6 +56,10 @@ int pixelsOtherThan(const QImage& image, const QColor& colour);
 // lines ("Velloran: " and the text).
 QStringList reportedLines(const std::function<void()>& run);
 
+// Triggers the window's menu entry of that object name as a click on it does (nothing while it
+// is disabled); fails the test when the window has no such entry.
+void chooseEntry(MainWindow& window, const char* name);
+
 // The open groom's file text, to tell whether a command changed the groom.
 std::string groomText(const MainWindow& window);
 

@@ -169,7 +169,6 @@ public:
 
     void beginBusy(const QString& job, QWidget* cancel);
     void endBusy();
-    bool cancelBusy();
     // True, reporting the lender's refusal, while a long command holds the session or another
     // groom is being made (`whileLoading` names the action then, when given).
     bool refuseIfBusy(const QString& action, const QString& whileLoading = {});
@@ -228,11 +227,6 @@ public:
     // the path under the busy guard, the panel showing the progress and its button cancelling;
     // the options pass on untouched. False when refused, failed or stopped.
     bool exportTo(const QString& target, const QString& path, const ExportOptions& options);
-    // The Export panel's button: its target, path and options. Nothing without a groom or
-    // while the panel exports.
-    void runExport();
-    // Asks for the Export panel's output path; a cancel keeps the old one.
-    void chooseExportFile();
     // The export mode, with a groom open.
     void showExport();
     // Selects the target on the Export panel without exporting; false, reporting it, for a key
@@ -271,7 +265,6 @@ public:
     void askReload();
     // Without a path, save as. Failures are reported; the groom stays modified.
     void save();
-    void saveAs();
     // Runs `continuation` at once, or from the modeless prompt's "Save" (once saved) or
     // "Discard" when an interactive run has unsaved changes; `action` ends its question.
     void confirmDiscard(const QString& action, std::function<void()> continuation);
@@ -383,8 +376,6 @@ public:
     bool saveImage(const QString& path);
     // The Save Image under way; null while none is.
     ImageSaveRun* imageSaveRun() const { return imageSave_; }
-    // The frame count of the last renderOffscreen, or the frames the last Save Image drew.
-    int lastOffscreenFrames() const { return lastOffscreenFrames_; }
     // --- View refresh, scripted settings, side panels, Display page and offscreen frames ---
 
     // The look panel's material with the groom's own look over it, and its lighting, to the
@@ -462,7 +453,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // --- The menu's entries (tests trigger the entries by their object names) ---
+    // --- The menu's and the Export panel's entries (tests trigger them as a user does) ---
+    // The Export panel's button: its target, path and options. Nothing without a groom or
+    // while the panel exports.
+    void runExport();
+    // Asks for the Export panel's output path; a cancel keeps the old one.
+    void chooseExportFile();
+    // Save, always asking for the path.
+    void saveAs();
     // The donation page; without one in the help sources, reports that this build names none.
     void openSupport();
     // Shows "Checking for updates..." at once and the answer's page when it arrives.
@@ -480,6 +478,8 @@ private:
     void toggleSymmetry();
 
     // --- Only the window's own files call these ---
+    // Ends the long command's work at its next step (the lender's cancelCommand).
+    bool cancelBusy();
     // Drops the groom being made; the shown one stays.
     void cancelLoad();
     // Guides and tubes are drawn in Groom mode over strands only.
@@ -693,7 +693,6 @@ private:
     void noteCpuEvaluation(double ms);
     // While the window itself pushes values into the look panels, which then change nothing.
     bool lookSyncing_ = false;
-    int lastOffscreenFrames_ = 0;
     QPointer<ImageSaveRun> imageSave_;
     bool groomColorDragging_ = false;
     // The Look card edited the groom's colour: the hair it lands with keeps look-dev on show, not

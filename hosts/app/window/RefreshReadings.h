@@ -48,6 +48,8 @@ struct RefreshReadings {
     // The status line's text of the last evaluation shown without an error.
     QString evaluationStatus;
     ReportedNotice scaleNotice;
+    // The frame count of the last renderOffscreen, or the frames the last Save Image drew.
+    int offscreenFrames = 0;
 };
 
 } // namespace velloran::app

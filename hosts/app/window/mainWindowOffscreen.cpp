@@ -77,7 +77,7 @@ std::unique_ptr<GroomRenderer> MainWindow::makeOffscreenRenderer() {
 
 QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
                                    int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs) {
-    lastOffscreenFrames_ = frames;
+    readings_.offscreenFrames = frames;
     const std::unique_ptr<GroomRenderer> renderer = makeOffscreenRenderer();
     OffscreenResult result =
         app::renderOffscreen(*renderer, viewport_->camera(), size, frames, nullptr, 1);

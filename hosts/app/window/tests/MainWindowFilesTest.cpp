@@ -198,14 +198,14 @@ TEST(MainWindowFiles, RecentFilesKeepEightMostRecentFirstWithoutDuplicates) {
     window.fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
         return asked;
     };
-    window.saveAs();
+    windowtest::chooseEntry(window, "saveAs");
     ASSERT_EQ(window.lastMessage(), "Saved c.groom");
     const QString c = QFileInfo(files.path("c.groom")).canonicalFilePath();
     EXPECT_EQ(storedRecentFiles(), QStringList({c, a, b}));
     EXPECT_EQ(overlayRecentFiles(window), QStringList({c, a, b}));
     window.save();
     asked = files.path("missing/d");
-    window.saveAs();
+    windowtest::chooseEntry(window, "saveAs");
     ASSERT_TRUE(window.lastMessage().startsWith("Cannot save: "))
         << window.lastMessage().toStdString();
     EXPECT_EQ(storedRecentFiles(), QStringList({c, a, b}));
@@ -419,7 +419,7 @@ TEST(MainWindowFiles, SaveAsksForAPathOnlyWhenTheGroomHasNone) {
     for (const auto& c : cases) {
         ASSERT_EQ(window.document()->setParam("probe", "level", 0.25, true), "");
         answer = c.answer;
-        window.saveAs();
+        windowtest::chooseEntry(window, "saveAs");
         EXPECT_EQ(QString::fromStdString(window.document()->filePath), c.saved);
         EXPECT_TRUE(QFile::exists(c.saved)) << c.saved.toStdString();
         EXPECT_FALSE(window.document()->modified);
@@ -444,7 +444,7 @@ TEST(MainWindowFiles, AnUnwritableTargetKeepsTheGroomModified) {
     window.fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
         return target;
     };
-    window.saveAs();
+    windowtest::chooseEntry(window, "saveAs");
     const QString reason =
         readerError([&] { windowtest::fixtureGroom()->save(target.toStdString()); });
     EXPECT_EQ(window.lastMessage(),

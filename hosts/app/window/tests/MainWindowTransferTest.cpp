@@ -236,7 +236,7 @@ TEST(MainWindowTransfer, InTheBackgroundTheMovedGroomIsEvaluatedOffTheWindowsThr
         const GroomScene* scene = window.document()->scene.get();
         ASSERT_TRUE(window.transferGroom(head2, TransferMethod::bounds, true));
         ASSERT_TRUE(QTest::qWaitFor([] { return windowtest::probesRunning.load() > 0; }, 20000));
-        EXPECT_TRUE(window.cancelBusy());
+        EXPECT_TRUE(window.lender().cancelCommand());
         ASSERT_TRUE(windowtest::transferLanded(window));
         EXPECT_EQ(window.lastMessage(), "Stopped the transfer: the groom shown stays as it was");
         EXPECT_EQ(window.document()->scene.get(), scene);

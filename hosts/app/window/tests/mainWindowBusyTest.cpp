@@ -26,7 +26,7 @@ namespace {
 
 TEST(MainWindowBusy, IdleNothingIsCancelledOrPopped) {
     MainWindow window;
-    EXPECT_FALSE(window.cancelBusy());
+    EXPECT_FALSE(window.lender().cancelCommand());
     EXPECT_FALSE(window.lender().command().cancelRequested());
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     window.endBusy();

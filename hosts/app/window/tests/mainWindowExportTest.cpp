@@ -280,23 +280,23 @@ TEST_F(MainWindowExport, AStoppedMapsBakeWritesNothing) {
 }
 
 TEST_F(MainWindowExport, TheExportButtonNeedsAPathAndIsACancelWhileBusy) {
-    window.runExport();
+    emit panel()->exportRequested();
     EXPECT_EQ(window.lastMessage(), "") << "nothing without a groom";
     window.setDocument(windowtest::fixtureGroom({}, false));
     panel()->setOutputPath("  ");
-    window.runExport();
+    emit panel()->exportRequested();
     EXPECT_EQ(window.lastMessage(), "Name the output file first (or pick one with ...)");
 
     const QString path = folder.file("busy.abc");
     panel()->setOutputPath(path);
     panel()->setBusy(true);
-    EXPECT_EQ(windowtest::reportedLines([&] { window.runExport(); }), QStringList());
+    EXPECT_EQ(windowtest::reportedLines([&] { emit panel()->exportRequested(); }), QStringList());
     EXPECT_FALSE(QFile::exists(path));
     panel()->setBusy(false);
 
     panel()->setFormat(0);
     panel()->setOutputPath(path);
-    window.runExport();
+    emit panel()->exportRequested();
     EXPECT_TRUE(window.lastMessage().startsWith("Wrote 1 frame, 1500 strands"))
         << window.lastMessage().toStdString();
     EXPECT_TRUE(QFile::exists(path));
@@ -311,11 +311,11 @@ TEST_F(MainWindowExport, TheChooserSetsThePathAndACancelKeepsIt) {
         return answer;
     };
     panel()->setOutputPath("/start/groom.abc");
-    window.chooseExportFile();
+    emit panel()->browseRequested();
     EXPECT_EQ(asked, QStringList({"Export", "/start/groom.abc", "All files (*)"}));
     EXPECT_EQ(panel()->outputPath(), "/chosen/hero.abc");
     answer.clear();
-    window.chooseExportFile();
+    emit panel()->browseRequested();
     EXPECT_EQ(panel()->outputPath(), "/chosen/hero.abc");
 }
 

@@ -106,7 +106,7 @@ TEST(MainWindowSaveImageGl, TheLookModeAccumulatesThirtyTwoFramesTheOthersOne) {
         const QString path = QDir(folder.path()).filePath(QStringLiteral("%1.jpg").arg(c.mode));
         ASSERT_EQ(savedImage(window, path), ImageSaveRun::Outcome::written)
             << window.lastMessage().toStdString();
-        EXPECT_EQ(window.lastOffscreenFrames(), c.frames) << c.mode;
+        EXPECT_EQ(window.refreshReadings().offscreenFrames, c.frames) << c.mode;
         const qreal ratio = window.views().viewport->devicePixelRatioF();
         EXPECT_EQ(QImage(path).size(), QSize(qRound(160 * ratio), qRound(120 * ratio))) << c.mode;
     }
@@ -155,7 +155,7 @@ TEST(MainWindowSaveImageGl, TheLookModesFramesComeATurnEachAndMakeThePictureOfOn
     EXPECT_LT(answered, events.indexOf("frame 31 of 32")) << "the window answered between frames";
     EXPECT_FALSE(window.lender().command().busy());
     EXPECT_EQ(window.imageSaveRun(), nullptr);
-    EXPECT_EQ(window.lastOffscreenFrames(), 32);
+    EXPECT_EQ(window.refreshReadings().offscreenFrames, 32);
     const QImage saved(path);
     EXPECT_EQ(saved.convertToFormat(oneGo.format()), oneGo) << "the same picture as in one go";
 }
@@ -186,7 +186,7 @@ TEST(MainWindowSaveImageGl, EscapeOrACloseStopsTheFramesAndLeavesTheOldPicture) 
         QSignalSpy ended(run, &ImageSaveRun::finished);
         ASSERT_TRUE(ended.wait(120000));
         EXPECT_EQ(ended.at(0).at(0).value<ImageSaveRun::Outcome>(), ImageSaveRun::Outcome::stopped);
-        EXPECT_EQ(window.lastOffscreenFrames(), 3) << "no frame after the stop";
+        EXPECT_EQ(window.refreshReadings().offscreenFrames, 3) << "no frame after the stop";
         EXPECT_EQ(window.lastMessage(),
                   QStringLiteral("Save Image stopped: old.png was not written"));
         EXPECT_EQ(fileBytes(path), "the previous picture");

@@ -15,7 +15,7 @@ TEST(MainWindowSaveImage, WithoutAGroomNothingIsRendered) {
     MainWindow window;
     EXPECT_FALSE(window.saveImage("out.png"));
     EXPECT_EQ(window.lastMessage(), QStringLiteral("No groom open: no image to save"));
-    EXPECT_EQ(window.lastOffscreenFrames(), 0);
+    EXPECT_EQ(window.refreshReadings().offscreenFrames, 0);
 
     window.setInteractive(true);
     bool asked = false;
@@ -48,7 +48,7 @@ TEST(MainWindowSaveImage, TheDialogSuggestsTheGroomsNameAndIsRefusedWhenScripted
     };
     windowtest::chooseEntry(window, "saveImage");
     EXPECT_EQ(asked, QStringLiteral("Save Image | hair.v2.png | Images (*.png *.jpg)"));
-    EXPECT_EQ(window.lastOffscreenFrames(), 0) << "cancelled: nothing rendered";
+    EXPECT_EQ(window.refreshReadings().offscreenFrames, 0) << "cancelled: nothing rendered";
 
     window.setDocument(windowtest::fixtureGroom());
     windowtest::chooseEntry(window, "saveImage");

@@ -87,6 +87,7 @@
 #include "app/tools/PhotoView.h"
 #include "app/tools/ReferenceWindow.h"
 #include "app/tools/photoListJson.h"
+#include "app/ui/ValueSlider.h"
 #include "app/viewport/GroomRenderer.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/setBrushView.h"
@@ -184,7 +185,7 @@ std::unique_ptr<GroomDocument> benchGroom(int gridRows = 250, int gridColumns = 
 // A window showing the bench groom, its point budget lifted so nothing is thinned.
 std::unique_ptr<MainWindow> benchWindow() {
     auto window = std::make_unique<MainWindow>();
-    window->setPointBudget(1000000);
+    window->views().displayPage->pointBudgetSlider()->setValue(1000000);
     window->setDocument(benchGroom());
     return window;
 }
@@ -750,7 +751,7 @@ BENCHMARK(BM_PhotoListReadWrite)->Unit(benchmark::kMillisecond)->UseManualTime()
 // The bench groom of 200,000 strands on the line path, its kept offscreen view at 1280 x 720.
 std::unique_ptr<MainWindow> offscreenBenchWindow() {
     auto window = std::make_unique<MainWindow>();
-    window->setPointBudget(1000000);
+    window->views().displayPage->pointBudgetSlider()->setValue(1000000);
     window->setLookdev(false);
     window->setDocument(benchGroom(400, 500));
     return window;
@@ -811,7 +812,7 @@ BENCHMARK(BM_RenderOffscreenOnce)->Unit(benchmark::kMillisecond)->UseManualTime(
 
 void BM_RefreshDisplayColorMode(benchmark::State& state) {
     auto window = std::make_unique<MainWindow>();
-    window->setPointBudget(1000000);
+    window->views().displayPage->pointBudgetSlider()->setValue(1000000);
     window->setLookdev(false);
     window->setDocument(benchGroom(1000, 1000));
     GroomDocument& document = *window->document();
@@ -846,7 +847,7 @@ BENCHMARK(BM_RefreshDisplayColorMode)->Unit(benchmark::kMillisecond)->UseManualT
 // colour.
 std::unique_ptr<MainWindow> noiseBenchWindow() {
     auto window = std::make_unique<MainWindow>();
-    window->setPointBudget(1000000);
+    window->views().displayPage->pointBudgetSlider()->setValue(1000000);
     window->setLookdev(false);
     GroomFile file = benchGroom(400, 500)->currentFile();
     nlohmann::json graph = nlohmann::json::parse(file.graph);
@@ -1019,7 +1020,7 @@ double p95Of(std::vector<double> values) {
 // points on the 2 x 2 plane, its point budget lifted, dabs evaluated by its dab runner.
 std::unique_ptr<MainWindow> millionStrandWindow() {
     auto window = std::make_unique<MainWindow>();
-    window->setPointBudget(20000);
+    window->views().displayPage->pointBudgetSlider()->setValue(20000);
     window->setLookdev(false);
     // The dabs go to the dab runner only while no GPU preview takes them.
     window->setGpuPreview(false);

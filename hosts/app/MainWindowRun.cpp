@@ -5,8 +5,13 @@
 #include "app/benchmarks/benchmarkOrbit.h"
 #include "app/benchmarks/benchmarkStroke.h"
 #include "app/document/GroomDocument.h"
+#include "app/panels/LookPanel.h"
+#include "app/ui/ValueSlider.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
+
+#include <QCheckBox>
 
 #include <vector>
 
@@ -25,17 +30,29 @@ std::optional<double> MainWindowRun::currentFrame() const {
 }
 
 void MainWindowRun::setGpuPreview(bool on) { window->setGpuPreview(on); }
-void MainWindowRun::setDensity(double density) { window->setDensity(density); }
-void MainWindowRun::setPointBudget(double thousands) { window->setPointBudget(thousands); }
-void MainWindowRun::applyMaterial(const QString& name) { window->applyMaterial(name); }
-void MainWindowRun::applyLighting(const QString& name) { window->applyLighting(name); }
+// The sliders are set (snapped, the range widened) without evaluating: the next request reads
+// them.
+void MainWindowRun::setDensity(double density) {
+    window->views().displayPage->densitySlider()->setValue(density);
+}
+void MainWindowRun::setPointBudget(double thousands) {
+    window->views().displayPage->pointBudgetSlider()->setValue(thousands);
+}
+void MainWindowRun::applyMaterial(const QString& name) {
+    window->views().lookPanel->applyHairPreset(name);
+}
+void MainWindowRun::applyLighting(const QString& name) {
+    window->views().lookPanel->applyLightingPreset(name);
+}
 void MainWindowRun::setQuality(const QString& word) { window->setQuality(word); }
 void MainWindowRun::setInteractiveQuality(const QString& word) {
     window->setInteractiveQuality(word);
 }
 void MainWindowRun::setTonemap(const QString& word) { window->setTonemap(word); }
 void MainWindowRun::setLookdev(bool on) { window->setLookdev(on); }
-void MainWindowRun::setScalpShown(bool on) { window->setScalpShown(on); }
+void MainWindowRun::setScalpShown(bool on) {
+    window->views().displayPage->scalpCheck()->setChecked(on);
+}
 void MainWindowRun::setShaderStamp(const QString& path) {
     window->views().viewport->setShaderStamp(path);
 }

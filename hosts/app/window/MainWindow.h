@@ -130,10 +130,6 @@ public:
 
     // Frames the groom and the props; nothing with neither.
     void frameAll();
-    // The sliders are set (snapped, the range widened) without evaluating: the next request
-    // reads them.
-    void setDensity(double density);
-    void setPointBudget(double thousands);
 
     // --- Refresh and landing ---
 
@@ -389,13 +385,10 @@ public:
     void adjustCamera(float yaw, float pitch, float dolly);
     // The distance only when above 0 (floored at 0.0001).
     void lookAt(Vec3f target, float distance);
-    void applyLighting(const QString& name);
-    void applyMaterial(const QString& name);
     // Each goes through its Display page switch, whose handler calls it again. A GPU preview
     // set here counts as chosen.
     void setLookdev(bool on);
     void setGpuPreview(bool on);
-    void setScalpShown(bool on);
     // False, reporting "No surface preset '<name>'", for an unknown preset.
     bool setScalpMaterial(const QString& name);
     // Unknown words fall to refine, adaptive and ACES.

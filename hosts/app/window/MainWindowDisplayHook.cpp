@@ -72,7 +72,7 @@ bool MainWindow::setDisplay(const QString& setting) {
     } else if (name == u"lookdev") {
         setLookdev(readDisplaySwitch(value, valid));
     } else if (name == u"scalp") {
-        setScalpShown(readDisplaySwitch(value, valid));
+        displayPage_->scalpCheck()->setChecked(readDisplaySwitch(value, valid));
     } else {
         valid = false;
     }

@@ -32,12 +32,6 @@ void MainWindow::frameAll() {
     viewport_->syncBrushView();
 }
 
-void MainWindow::setDensity(double density) { displayPage_->densitySlider()->setValue(density); }
-
-void MainWindow::setPointBudget(double thousands) {
-    displayPage_->pointBudgetSlider()->setValue(thousands);
-}
-
 SceneBounds MainWindow::sceneBounds() const {
     SceneBounds bounds = document() ? document()->sceneBounds() : SceneBounds();
     for (const std::shared_ptr<Surface>& surface : shown_.surfaces) {

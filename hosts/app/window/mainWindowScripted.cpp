@@ -51,10 +51,6 @@ void MainWindow::lookAt(Vec3f target, float distance) {
     viewport_->update();
 }
 
-void MainWindow::applyLighting(const QString& name) { lookPanel_->applyLightingPreset(name); }
-
-void MainWindow::applyMaterial(const QString& name) { lookPanel_->applyHairPreset(name); }
-
 void MainWindow::setLookdev(bool on) {
     if (displayPage_->lookdevCheck()->isChecked() != on) {
         displayPage_->lookdevCheck()->setChecked(on);
@@ -78,8 +74,6 @@ void MainWindow::showGpuPreview(bool on) {
     gpuPreview_.setEnabled(on);
     viewport_->update();
 }
-
-void MainWindow::setScalpShown(bool on) { displayPage_->scalpCheck()->setChecked(on); }
 
 bool MainWindow::setScalpMaterial(const QString& name) {
     const SurfaceMaterial material = surfaceMaterialPreset(name.toStdString());

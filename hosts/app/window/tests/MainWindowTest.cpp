@@ -55,10 +55,10 @@ TEST(MainWindowConstruction, AFreshWindowStartsFromTheDisplayDefaults) {
 TEST(MainWindowConstruction, APointBudgetBeyondTheSliderWidensItAndReachesTheNextRequest) {
     MainWindow window;
     EXPECT_EQ(window.viewRequest().pointBudget, 300000.0);
-    window.setPointBudget(5000);
+    window.views().displayPage->pointBudgetSlider()->setValue(5000);
     EXPECT_GE(window.views().displayPage->pointBudgetSlider()->maximum(), 5000.0);
     EXPECT_EQ(window.viewRequest().pointBudget, 5000000.0);
-    window.setDensity(0.5);
+    window.views().displayPage->densitySlider()->setValue(0.5);
     EXPECT_FLOAT_EQ(window.viewRequest().density, 0.5f);
     EXPECT_TRUE(window.viewRequest().interactive);
 }

@@ -7,6 +7,7 @@
 #include "app/panels/ParamPanel.h"
 #include "app/ui/ValueSlider.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "guides/GuideHierarchy.h"
 #include "session/DetachedEvaluation.h"
@@ -105,7 +106,7 @@ void expectADragIsOneStep(MainWindow& window, ParamPanel& panel, const std::stri
 TEST(MainWindowDocumentSwitch, ANewGroomAfterDragsInBothParamPanels) {
     MainWindow window;
     window.setAsyncCommits(true);
-    window.setDensity(0.1);
+    window.views().displayPage->densitySlider()->setValue(0.1);
     window.fileAsk().pathToOpen = [](const QString&, const QString&) {
         return samplePath("head.obj");
     };

@@ -4,7 +4,9 @@
 #include "app/graph/NodeGraphView.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/CardsPanel.h"
+#include "app/ui/ValueSlider.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "app/window/lastNodeOfType.h"
 #include "graph/GraphDocument.h"
@@ -238,8 +240,10 @@ TEST(MainWindowLanding, AChangeOfViewOrWhatMustStayInStepEvaluatesNow) {
         const char* what;
         std::function<void(MainWindow&)> change;
     } cases[] = {
-        {"the preview density", [](MainWindow& w) { w.setDensity(0.5); }},
-        {"the point budget", [](MainWindow& w) { w.setPointBudget(100); }},
+        {"the preview density",
+         [](MainWindow& w) { w.views().displayPage->densitySlider()->setValue(0.5); }},
+        {"the point budget",
+         [](MainWindow& w) { w.views().displayPage->pointBudgetSlider()->setValue(100); }},
         {"the time", [](MainWindow& w) { w.document()->setTime(5.0); }},
         {"a dragged control", [](MainWindow& w) { w.setViewportPaused(true); }},
     };

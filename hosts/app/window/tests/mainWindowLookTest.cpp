@@ -1,6 +1,7 @@
 // The groom's own look over the look panel's material, as applyLook hands it to the viewport.
 #include "app/document/GroomDocument.h"
 #include "app/panels/LookPanel.h"
+#include "app/ui/ValueSlider.h"
 #include "app/ui/tests/ScopedEnvironment.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/DisplayPage.h"
@@ -70,20 +71,20 @@ TEST(MainWindowLook, AThinnedPreviewsStrandsAreDrawnWideEnoughToCoverForTheOther
         return window.document()->session().lastResult().strands->strandCount();
     };
     // 1,500 strands of 32 points: 20k points show about 600 of them.
-    window.setPointBudget(20);
+    window.views().displayPage->pointBudgetSlider()->setValue(20);
     window.refresh(true);
     const uint64_t shown = shownCount();
     ASSERT_LT(shown, 1500u);
     EXPECT_FLOAT_EQ(shownMaterial(window).widthScale, panelWidth * float(1500.0 / double(shown)));
 
-    window.setPointBudget(0);
+    window.views().displayPage->pointBudgetSlider()->setValue(0);
     window.refresh(true);
     ASSERT_EQ(shownCount(), 1500u);
     EXPECT_FLOAT_EQ(shownMaterial(window).widthScale, panelWidth);
 
     // Off, a thinned preview draws its strands at their own width.
     ASSERT_TRUE(window.setDisplay("coverageDensity=false"));
-    window.setPointBudget(20);
+    window.views().displayPage->pointBudgetSlider()->setValue(20);
     window.refresh(true);
     ASSERT_LT(shownCount(), 1500u);
     EXPECT_FLOAT_EQ(shownMaterial(window).widthScale, panelWidth);

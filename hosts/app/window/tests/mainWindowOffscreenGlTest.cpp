@@ -173,7 +173,7 @@ TEST(MainWindowOffscreenGl, WithoutAGroomTheImageHoldsTheBackgroundAndTheProps) 
 TEST(MainWindowOffscreenGl, TheCardViewDrawsNoStrands) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    window.setScalpShown(false);
+    window.views().displayPage->scalpCheck()->setChecked(false);
     window.views().displayPage->guidesCheck()->setChecked(false);
     const QColor background = window.views().viewport->renderer().background;
     const QImage hair =
@@ -195,7 +195,7 @@ TEST(MainWindowOffscreenGl, TheCardViewDrawsNoStrands) {
 TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
     MainWindow window;
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "hero.groom").string()));
-    window.setScalpShown(false);
+    window.views().displayPage->scalpCheck()->setChecked(false);
     window.views().displayPage->guidesCheck()->setChecked(false);
     ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
     const CardBakeResult* bake = window.document()->cardBake();
@@ -232,7 +232,7 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
 TEST(MainWindowOffscreenGl, AfterACardBakeLookdevDrawsTheHairAgainInGroomMode) {
     MainWindow window;
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "bald.groom").string()));
-    window.setScalpShown(false);
+    window.views().displayPage->scalpCheck()->setChecked(false);
     window.views().displayPage->guidesCheck()->setChecked(false);
     window.frameAll();
     quickLook(window);
@@ -289,7 +289,7 @@ PixelsAway coveredMean(const std::vector<uint8_t>& rgba) {
 TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirColourMapsColourAndWithoutMapsInTheStrands) {
     MainWindow window;
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "brown.groom").string()));
-    window.setScalpShown(false);
+    window.views().displayPage->scalpCheck()->setChecked(false);
     window.views().displayPage->guidesCheck()->setChecked(false);
     window.frameAll();
     quickLook(window);

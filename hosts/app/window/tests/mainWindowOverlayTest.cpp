@@ -119,7 +119,7 @@ TEST(MainWindowOverlay, TheReadoutSaysHowManyOfTheGroomsStrandsThePointBudgetSho
     const auto* readout = window.views().overlay->findChild<QWidget*>("brushReadout");
     ASSERT_NE(readout, nullptr);
     // 1,500 strands of 32 points: 10k points show about a fifth of them.
-    window.setPointBudget(10);
+    window.views().displayPage->pointBudgetSlider()->setValue(10);
     window.refresh(true);
     window.refreshStats();
     const uint64_t shown = window.document()->session().lastResult().strands->strandCount();
@@ -135,7 +135,7 @@ TEST(MainWindowOverlay, TheReadoutSaysHowManyOfTheGroomsStrandsThePointBudgetSho
         QStringLiteral("%1 of 1500 strands shown (point budget 10k), ").arg(shown)))
         << window.refreshReadings().evaluationStatus.toStdString();
 
-    window.setPointBudget(0);
+    window.views().displayPage->pointBudgetSlider()->setValue(0);
     window.refresh(true);
     window.refreshStats();
     EXPECT_TRUE(readout->accessibleName().startsWith("1,500 strands \u00B7 "))

@@ -85,7 +85,7 @@ TEST(MainWindowScripted, LookdevOutsideSolidColoursIsOnlyWanted) {
     window.setGpuPreview(false);
     EXPECT_FALSE(window.views().displayPage->gpuPreviewCheck()->isChecked());
     EXPECT_FALSE(window.gpuPreview().enabled());
-    window.setScalpShown(false);
+    window.views().displayPage->scalpCheck()->setChecked(false);
     EXPECT_FALSE(window.views().displayPage->scalpCheck()->isChecked());
 }
 

@@ -198,19 +198,19 @@ MainWindow::~MainWindow() {
 
 void MainWindow::connectViewport() {
     connect(viewport_, &Viewport::strokeStarted, this, [this] {
-        dabsDetached_ = false;
-        firstDabWaits_ = false;
+        runners_.dabsDetached = false;
+        runners_.firstDabWaits = false;
     });
     connect(viewport_, &Viewport::strokeDabbed, this, [this] {
-        if (dabsDetached_ && requestDab())
+        if (runners_.dabsDetached && requestDab())
             return;
-        if (!dabsDetached_ && (deferFirstDab() || startFirstDab()))
+        if (!runners_.dabsDetached && (deferFirstDab() || startFirstDab()))
             return;
         evaluateDabNow();
     });
     connect(viewport_, &Viewport::strokeReleasing, this, [this] {
-        dabQueued_ = false;
-        firstDabWaits_ = false;
+        runners_.dabQueued = false;
+        runners_.firstDabWaits = false;
         // The release's commit shows what a dab still running would: it stops at its next
         // node and leaves the cores to the commit.
         if (const std::shared_ptr<DetachedEvaluation>& dab = lender_.dabRunner().currentJob())
@@ -353,13 +353,13 @@ WindowViews MainWindow::views() const {
 void MainWindow::setAsyncCommits(bool on) {
     if (!on)
         landCommit(true);
-    asyncCommits_ = on;
+    runners_.asyncCommits = on;
 }
 
 void MainWindow::setAsyncDabs(bool on) {
     if (!on)
         landDabs(true);
-    asyncDabs_ = on;
+    runners_.asyncDabs = on;
 }
 
 void MainWindow::setViewportPaused(bool on) {
@@ -367,7 +367,7 @@ void MainWindow::setViewportPaused(bool on) {
     // waited for here, the evaluation after opening held the press 340 ms at 2.7M strands.
     if (on && !liveJobRunning())
         landPending();
-    interacting_ = on;
+    runners_.interacting = on;
     viewport_->setInteracting(on);
 }
 

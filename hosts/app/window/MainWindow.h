@@ -8,6 +8,7 @@
 #include "app/window/BackgroundRelease.h"
 #include "app/window/ImageSaveRun.h"
 #include "app/window/RefreshReadings.h"
+#include "app/window/RunnerFlags.h"
 #include "app/window/ShownState.h"
 #include "app/window/StatsThrottle.h"
 #include "app/window/StrokeSteps.h"
@@ -154,12 +155,8 @@ public:
     void showCards(bool on);
     // What the window counted and timed of its refreshes, landings and frames.
     const RefreshReadings& refreshReadings() const { return readings_; }
-    // While a control is dragged (setViewportPaused).
-    bool interacting() const { return interacting_; }
-    // A dab waits for the dab runner's job to land.
-    bool dabQueued() const { return dabQueued_; }
-    // A stroke's first dab waits for the commit runner's job to land.
-    bool firstDabWaits() const { return firstDabWaits_; }
+    // Where evaluations go and what waits for the runners.
+    const RunnerFlags& runnerFlags() const { return runners_; }
 
     // --- Busy guard ---
 
@@ -651,17 +648,10 @@ private:
     GpuLookPreview gpuPreview_;
     std::unique_ptr<OffscreenView> offscreen_;
     RefreshReadings readings_;
+    RunnerFlags runners_;
     QTimer* commitPoll_ = nullptr;
-    bool asyncCommits_ = false;
-    bool landingCommit_ = false;
     QElapsedTimer commitClock_;
-    bool interacting_ = false;
     QTimer* dabPoll_ = nullptr;
-    bool asyncDabs_ = false;
-    bool dabsDetached_ = false;
-    bool dabQueued_ = false;
-    bool firstDabWaits_ = false;
-    bool landingDabs_ = false;
     QElapsedTimer dabClock_;
     ShownState shown_;
     BrushSession brushSession_;

@@ -65,7 +65,7 @@ void MainWindow::refresh(bool forced) {
         return;
     // A value dragged while a job runs waits for its landing, whose refresh evaluates the value
     // then on the job's work.
-    if (!forced && interacting_ && !strokeLive() && liveJobRunning())
+    if (!forced && runners_.interacting && !strokeLive() && liveJobRunning())
         return;
 
     landDabs(false);
@@ -88,7 +88,8 @@ void MainWindow::refresh(bool forced) {
     readings_.lastRefreshMs = double(clock.nsecsElapsed()) / 1e6;
     // A landing's refresh shows work done elsewhere, which the landing timed; one that ran no
     // node timed nothing of the CPU path.
-    if (!forced && !strokePreviewed && !landingCommit_ && session.nodeEvaluations() != runsBefore)
+    if (!forced && !strokePreviewed && !runners_.landingCommit &&
+        session.nodeEvaluations() != runsBefore)
         noteCpuEvaluation(readings_.lastRefreshMs);
     ++readings_.evaluationsShown;
     readings_.lastRequest = request;
@@ -209,8 +210,9 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
 }
 
 bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
-    if (!asyncCommits_ || landingCommit_ || offscreen_ || interacting_ || strokeLive() ||
-        !request.warmNode.empty() || gpuPreview_.hasPendingRun() || gpuPreview_.currentPlan())
+    if (!runners_.asyncCommits || runners_.landingCommit || offscreen_ || runners_.interacting ||
+        strokeLive() || !request.warmNode.empty() || gpuPreview_.hasPendingRun() ||
+        gpuPreview_.currentPlan())
         return false;
     if (!readings_.lastRequest || !sameView(*readings_.lastRequest, request) ||
         readings_.lastRequest->time != document()->currentTime)

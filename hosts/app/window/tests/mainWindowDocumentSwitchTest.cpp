@@ -76,9 +76,10 @@ void expectOnlyTheNewGroom(MainWindow& window, const GroomDocument* next, std::s
     ASSERT_EQ(window.document(), next);
     EXPECT_EQ(window.lender().commitRunner().currentJob(), nullptr);
     EXPECT_EQ(window.lender().dabRunner().currentJob(), nullptr);
-    EXPECT_FALSE(window.dabQueued());
+    EXPECT_FALSE(window.runnerFlags().dabQueued);
     EXPECT_FALSE(window.brushSession().tool.active);
-    EXPECT_FALSE(window.interacting()) << "a drag of the last groom still pauses the viewport";
+    EXPECT_FALSE(window.runnerFlags().interacting)
+        << "a drag of the last groom still pauses the viewport";
     EXPECT_FALSE(next->session().strokeInProgress());
     EXPECT_EQ(next->undoPosition(), steps) << "a step of the last groom's gesture";
     for (const ParamPanel* panel : {window.views().nodeListParams, window.views().nodeParams}) {
@@ -160,7 +161,7 @@ TEST(MainWindowDocumentSwitch, WorkInFlightBelongsToTheGroomReplaced) {
         ValueSlider* level = sliderOf(panel, "level");
         ASSERT_NE(level, nullptr);
         pressAndMove(level, 2, 10);
-        ASSERT_TRUE(window.interacting());
+        ASSERT_TRUE(window.runnerFlags().interacting);
     };
     const auto slowEdit = [](MainWindow& window) {
         ASSERT_EQ(window.document()->setParam("probe", "waitMs", 50, true), "");
@@ -205,7 +206,7 @@ TEST(MainWindowDocumentSwitch, WorkInFlightBelongsToTheGroomReplaced) {
                  std::make_shared<GuideHierarchy>(*session.currentHierarchy()), false);
              ASSERT_TRUE(window.requestDab());
              ASSERT_TRUE(window.requestDab());
-             ASSERT_TRUE(window.dabQueued());
+             ASSERT_TRUE(window.runnerFlags().dabQueued);
          }},
     };
     for (const auto& c : cases) {

@@ -367,13 +367,13 @@ TEST(MainWindowLanding, DabsDuringARunningDabJobQueueOneFollowUp) {
     ASSERT_EQ(window.lender().dabRunner().jobsStarted(), 1u);
     EXPECT_TRUE(window.requestDab());
     EXPECT_TRUE(window.requestDab());
-    EXPECT_TRUE(window.dabQueued());
+    EXPECT_TRUE(window.runnerFlags().dabQueued);
     EXPECT_EQ(window.lender().dabRunner().jobsStarted(), 1u);
 
     window.landDabs(true);
     EXPECT_EQ(window.refreshReadings().dabsLanded, 1u);
     EXPECT_EQ(window.lender().dabRunner().jobsStarted(), 2u);
-    EXPECT_FALSE(window.dabQueued());
+    EXPECT_FALSE(window.runnerFlags().dabQueued);
     endStroke(window);
     EXPECT_EQ(window.refreshReadings().dabsLanded, 2u);
     EXPECT_EQ(window.lender().dabRunner().jobsStarted(), 2u);
@@ -408,11 +408,11 @@ TEST(MainWindowLanding, AStrokesFirstDabWaitsForARunningJobToLand) {
         Q_EMIT window.views().viewport->strokeDabbed();
         EXPECT_EQ(window.lender().commitRunner().currentJob(), running) << "the press took the job";
         EXPECT_EQ(window.refreshReadings().commitsLanded, landed);
-        EXPECT_TRUE(window.firstDabWaits());
+        EXPECT_TRUE(window.runnerFlags().firstDabWaits);
         EXPECT_EQ(window.lender().dabRunner().jobsStarted(), 0u);
         EXPECT_EQ(window.refreshReadings().lastDabRefreshMs, 0.0) << "nothing evaluated now";
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.firstDabWaits(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.runnerFlags().firstDabWaits; }, 20000));
         EXPECT_EQ(window.lender().commitRunner().currentJob(), nullptr);
         // The warmed preview graph adopted in the stroke or not, the dab went to the dab runner:
         // on a large groom even the warmed graph's dab holds the window too long.
@@ -448,7 +448,7 @@ TEST(MainWindowLanding, AStrokesFirstDabWithNothingRunningGoesToTheDabRunner) {
         << "the first dab went to the dab runner";
     EXPECT_EQ(window.refreshReadings().lastDabRefreshMs, 0.0) << "nothing evaluated now";
     Q_EMIT window.views().viewport->strokeDabbed();
-    EXPECT_TRUE(window.dabQueued()) << "the next dab waits for the first one's landing";
+    EXPECT_TRUE(window.runnerFlags().dabQueued) << "the next dab waits for the first one's landing";
     EXPECT_EQ(window.lender().dabRunner().jobsStarted(), 1u);
 
     ASSERT_TRUE(

@@ -172,7 +172,6 @@ public:
     void redo();
     void refreshUndoRedo();
     void refreshTitle();
-    void refreshNodeList();
 
     // --- Status and panel wiring ---
 
@@ -225,8 +224,6 @@ public:
     // Selects the target on the Export panel without exporting; false, reporting it, for a key
     // that names none.
     bool setExportFormat(const QString& key);
-    // The Cards panel's Bake: the document's default folder and name, the panel's atlas size.
-    void bakeCards();
     // Bakes the cards' maps into the folder (empty: the document's default) under the name
     // (empty: the default export name), cancellable from the Cards panel, then shows the
     // cards. False when refused, failed or stopped.
@@ -235,23 +232,17 @@ public:
     // background work on the run goes on a worker, cancellable from the timeline at a frame's
     // end, and true says it started; without, it runs to its end. False when refused, failed or
     // stopped.
-    bool runSimulation(double frame, bool bake);
     bool simulateTo(double frame);
     bool bakeSimulation(double frame);
-    // Drops the simulated frames and the bakes; nothing without a groom.
-    void invalidateSimulation();
     // The Cards panel's statistics from the session's cards and the stored bake.
     void refreshCards();
 
     // --- Files: open, new, reload, save, the unsaved-changes prompt, recent files ---
 
-    // A ".groom" path (any case) opens; any other starts a new groom on the mesh.
+    // A ".groom" path (any case) opens; any other starts a new groom on the mesh. False,
+    // reporting why, when busy or the file cannot be read; the previous document, its undo list
+    // and the window stay as they were.
     bool openPath(const QString& path);
-    // Each false, reporting why, when busy or the file cannot be read; the previous document,
-    // its undo list and the window stay as they were.
-    bool openGroom(const QString& path);
-    // `afterLanding` runs once the new groom is shown.
-    bool newGroom(const QString& meshPath, std::function<void()> afterLanding = {});
     // Opens the document's file again; false, reporting it, when it was never saved.
     bool reload();
     // Reloads, asking first in an interactive run when there are unsaved changes.
@@ -338,8 +329,6 @@ public:
     // Opens the presets menu down to the first Add-ons preset and grabs each open level.
     bool showMenu(const QString& name);
     bool showPrompt(const QString& kind);
-    // Refills the presets menu and opens it just above the overlay's Presets button.
-    void popupPresetsMenu();
     // Menus grabbed by showMenu with their top-left corners in the overlay's coordinates.
     const std::vector<std::pair<QPixmap, QPoint>>& menuSnapshots() const { return menuSnapshots_; }
     // Tests: menus to paint over the window picture.
@@ -376,8 +365,6 @@ public:
     void applyLook();
     // The window's views, panels and timers.
     WindowViews views() const;
-    // Refills the Display page's choices from the document with their signals blocked.
-    void refreshScalpMaps();
     // Orbits, then dollies when `dolly` is above 0; the accumulation restarts.
     void adjustCamera(float yaw, float pitch, float dolly);
     // The distance only when above 0 (floored at 0.0001).
@@ -443,7 +430,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // --- The menu's and the Export panel's entries (tests trigger them as a user does) ---
+    // --- The menu's and the panels' entries (tests trigger them as a user does) ---
+    // The Cards panel's Bake: the document's default folder and name, the panel's atlas size.
+    void bakeCards();
+    // The timeline's Clear: drops the simulated frames and the bakes; nothing without a groom.
+    void invalidateSimulation();
     // The Export panel's button: its target, path and options. Nothing without a groom or
     // while the panel exports.
     void runExport();
@@ -468,6 +459,17 @@ private:
     void toggleSymmetry();
 
     // --- Only the window's own files call these ---
+    // openPath's two ways; `afterLanding` runs once the new groom is shown.
+    bool openGroom(const QString& path);
+    bool newGroom(const QString& meshPath, std::function<void()> afterLanding = {});
+    // simulateTo's or bakeSimulation's run.
+    bool runSimulation(double frame, bool bake);
+    // The node list's rows from the document, the current node kept.
+    void refreshNodeList();
+    // Refills the Display page's choices from the document with their signals blocked.
+    void refreshScalpMaps();
+    // Refills the presets menu and opens it just above the overlay's Presets button.
+    void popupPresetsMenu();
     // Ends the long command's work at its next step (the lender's cancelCommand).
     bool cancelBusy();
     // Drops the groom being made; the shown one stays.

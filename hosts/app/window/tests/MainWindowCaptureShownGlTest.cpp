@@ -144,7 +144,7 @@ TEST(MainWindowCaptureShownGl, TheMenuHookGrabsThePresetsCascadeAtItsMenus) {
 TEST(MainWindowCaptureShownGl, ThePresetsMenuOpensJustAboveItsButton) {
     MainWindow window;
     showGroom(window, QSize(560, 400));
-    window.popupPresetsMenu();
+    emit window.views().overlay->presetsRequested();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return window.menuActions().presetsMenu->isVisible(); }, 2000));
     const QRect button = window.views().overlay->presetsButtonRect();

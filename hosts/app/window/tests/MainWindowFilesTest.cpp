@@ -123,12 +123,12 @@ TEST(MainWindowFiles, AFailedOpenKeepsTheDocumentAndItsUndoList) {
 TEST(MainWindowFiles, ANewGroomShowsTheStartHintAndAnOpenedOneHasAnEmptyUndoList) {
     WindowFiles files;
     MainWindow window;
-    ASSERT_TRUE(window.newGroom(files.squareObj("head.obj")));
+    ASSERT_TRUE(window.openPath(files.squareObj("head.obj")));
     EXPECT_EQ(window.lastMessage(), "New groom on head.obj");
     EXPECT_TRUE(window.views().overlay->startHintShown());
     EXPECT_TRUE(window.document()->filePath.empty());
 
-    ASSERT_TRUE(window.openGroom(files.savedGroom("a.groom")));
+    ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
     EXPECT_EQ(window.lastMessage(), "Opened a.groom");
     EXPECT_TRUE(window.document()->undoSteps().empty());
     EXPECT_FALSE(window.document()->modified);
@@ -140,7 +140,7 @@ TEST(MainWindowFiles, ANewGroomShowsTheStartHintAndAnOpenedOneHasAnEmptyUndoList
 TEST(MainWindowFiles, ANewGroomsStartCardSpeaksOfTheStubbleItShows) {
     WindowFiles files;
     MainWindow window;
-    ASSERT_TRUE(window.newGroom(files.squareObj("head.obj")));
+    ASSERT_TRUE(window.openPath(files.squareObj("head.obj")));
     const GroomDocument& groom = *window.document();
     std::set<std::string> types;
     for (const NodeSummary& node : groom.nodes())
@@ -469,7 +469,7 @@ TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
         // Scripted and modified, or interactive and unmodified: at once.
         MainWindow window;
         window.setInteractive(interactive);
-        ASSERT_TRUE(window.openGroom(a));
+        ASSERT_TRUE(window.openPath(a));
         if (!interactive) {
             ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
         }
@@ -482,7 +482,7 @@ TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
 
     MainWindow window;
     window.setInteractive(true);
-    ASSERT_TRUE(window.openGroom(a));
+    ASSERT_TRUE(window.openPath(a));
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     const GroomDocument* before = window.document();
     window.askReload();
@@ -529,7 +529,7 @@ TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
         {true, "a.groom has changes that are not saved. Save them before quitting?"}};
     for (const auto& n : names) {
         if (n.saved)
-            ASSERT_TRUE(window.openGroom(files.savedGroom("a.groom")));
+            ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
         else
             window.setDocument(windowtest::fixtureGroom());
         ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");

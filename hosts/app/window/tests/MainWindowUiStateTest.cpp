@@ -52,7 +52,6 @@ TEST(MainWindowDisplayHook, EachKeySetsItsDisplayControlEvenWhenTheValueFails) {
     std::string map;
     ASSERT_EQ(window.document()->paintParam("length", "fraction", &map, "vertices"), "");
     window.graphChanged();
-    window.refreshScalpMaps();
     const std::string mapItem = map;
 
     const struct {

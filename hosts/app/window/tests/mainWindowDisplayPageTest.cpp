@@ -80,7 +80,7 @@ TEST(MainWindowDisplayPage, OnlyTheCardViewRunsTheFullRefreshTheRestRedraws) {
     EXPECT_TRUE(window.shown().display.cardView);
     EXPECT_GT(window.refreshReadings().evaluationsShown, beforeCardView)
         << "the card view evaluates";
-    window.refreshScalpMaps();
+    window.graphChanged();
     EXPECT_FALSE(window.views().displayPage->cardsViewCheck()->isEnabled());
     EXPECT_FALSE(window.views().displayPage->cardsViewCheck()->isChecked());
 }
@@ -89,7 +89,7 @@ TEST(MainWindowDisplayPage, AMissingPaintMapShowsNoneAndAnEmptyChannelIsRgb) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     window.document()->setPaintTarget("gone", "r");
-    window.refreshScalpMaps();
+    window.graphChanged();
     EXPECT_EQ(window.views().displayPage->scalpMapCombo()->currentIndex(), 0);
     EXPECT_EQ(window.views().displayPage->scalpMapCombo()->currentText(), "(none)");
     EXPECT_EQ(window.views().displayPage->scalpMapChannelCombo()->currentText(), "r");

@@ -98,7 +98,7 @@ TEST_F(MainWindowSimulation, RefusesWhileBusyWithoutAGroomAndWithoutASimulateNod
               "Wait for the export to finish (or Cancel it) before baking the simulation");
     window.endBusy();
     for (const bool bake : {false, true}) {
-        EXPECT_FALSE(window.runSimulation(5, bake));
+        EXPECT_FALSE(bake ? window.bakeSimulation(5) : window.simulateTo(5));
         EXPECT_EQ(window.lastMessage(), "No groom open to simulate");
     }
     window.setDocument(windowtest::fixtureGroom({}, false));
@@ -154,7 +154,7 @@ TEST_F(MainWindowSimulation, ARunReturnsAtOnceRefusesOtherCommandsAndEndsWithThe
         {"baking the simulation", [&] { return window.bakeSimulation(5); }},
         {"clearing the simulation",
          [&] {
-             window.invalidateSimulation();
+             emit timeline()->invalidateRequested();
              return false;
          }},
         {"starting another export", [&] { return window.exportTo("alembic", abc, {}); }},
@@ -289,12 +289,12 @@ TEST_F(MainWindowSimulation, ClosingMidRunStopsTheRunAndClosesOnceItEnded) {
 }
 
 TEST_F(MainWindowSimulation, ClearingNeedsAGroomAndNoRunningCommand) {
-    window.invalidateSimulation();
+    emit timeline()->invalidateRequested();
     EXPECT_EQ(window.lastMessage(), "");
     openSimulation();
     ASSERT_TRUE(window.bakeSimulation(6)) << window.lastMessage().toStdString();
     window.beginBusy("export", nullptr);
-    window.invalidateSimulation();
+    emit timeline()->invalidateRequested();
     EXPECT_EQ(window.lastMessage(),
               "Wait for the export to finish (or Cancel it) before clearing the simulation");
     EXPECT_FALSE(window.document()->simCacheEntries().empty());
@@ -303,7 +303,7 @@ TEST_F(MainWindowSimulation, ClearingNeedsAGroomAndNoRunningCommand) {
     window.document()->modified = false;
     window.refreshTitle();
     EXPECT_FALSE(window.windowTitle().endsWith(" *"));
-    EXPECT_EQ(windowtest::commandMessage([&] { window.invalidateSimulation(); }),
+    EXPECT_EQ(windowtest::commandMessage([&] { emit timeline()->invalidateRequested(); }),
               "Simulation cleared: the next frame shown simulates again");
     EXPECT_TRUE(window.document()->simCacheEntries().empty());
     EXPECT_EQ(lastMarked(), 0.0);

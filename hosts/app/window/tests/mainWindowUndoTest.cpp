@@ -107,7 +107,7 @@ TEST(MainWindowUndo, TheNodeListNamesTypesAndBypassAndKeepsTheCurrentNode) {
     EXPECT_EQ(list.findItems("color", Qt::MatchStartsWith)[0]->text(), "color  (Hair Color)");
 
     list.setCurrentItem(rows[0]);
-    window.refreshNodeList();
+    window.graphChanged();
     ASSERT_NE(list.currentItem(), nullptr);
     EXPECT_EQ(list.currentItem()->data(Qt::UserRole).toString(), "clump1");
 

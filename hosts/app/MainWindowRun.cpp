@@ -5,6 +5,7 @@
 #include "app/benchmarks/benchmarkOrbit.h"
 #include "app/benchmarks/benchmarkStroke.h"
 #include "app/document/GroomDocument.h"
+#include "app/graph/NodeGraphView.h"
 #include "app/panels/LookPanel.h"
 #include "app/ui/ValueSlider.h"
 #include "app/viewport/Viewport.h"
@@ -123,7 +124,7 @@ bool MainWindowRun::exportTo(const QString& kind, const QString& path,
 
 bool MainWindowRun::setGraphVisible(bool on) {
     window->setGraphVisible(on);
-    return window->graphVisible() == on;
+    return window->views().graphView->isHidden() != on;
 }
 void MainWindowRun::benchmarkLive(int rounds, const QString& mode,
                                   const std::function<void(const QString&)>& report) {

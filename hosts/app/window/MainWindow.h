@@ -183,7 +183,6 @@ public:
     const QString& lastMessage() const { return lastMessage_; }
     void scheduleStats();
     void applyScene();
-    bool graphVisible() const;
     void setGraphVisible(bool visible);
     // The groom grown by every prop and eye; not valid with none of them.
     SceneBounds sceneBounds() const;
@@ -459,6 +458,8 @@ private:
     void toggleSymmetry();
 
     // --- Only the window's own files call these ---
+    // The node graph view is shown.
+    bool graphVisible() const;
     // openPath's two ways; `afterLanding` runs once the new groom is shown.
     bool openGroom(const QString& path);
     bool newGroom(const QString& meshPath, std::function<void()> afterLanding = {});

@@ -186,9 +186,9 @@ TEST(MainWindowPresetsMenu, TheCommandEntriesRunTheirCommands) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     window.fillPresetsMenu();
-    ASSERT_FALSE(window.graphVisible());
+    ASSERT_TRUE(window.views().graphView->isHidden());
     menuEntry(*window.menuActions().presetsMenu, "Save as Preset...")->trigger();
-    ASSERT_TRUE(window.graphVisible());
+    ASSERT_FALSE(window.views().graphView->isHidden());
     ASSERT_TRUE(window.views().graphView->isPromptOpen());
     window.views().graphView->setPromptText("quick look");
     window.views().graphView->acceptPrompt();
@@ -304,7 +304,7 @@ TEST(MainWindowPresetCommands, InsertingGoesBeforeTheOutputOrAfterTheEditorsCurr
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     PresetFolders::write(folders.first, "curls", presetText(*window.document(), "Curls"));
-    ASSERT_FALSE(window.graphVisible());
+    ASSERT_TRUE(window.views().graphView->isHidden());
 
     std::vector<NodeSummary> before = window.document()->nodes();
     ASSERT_TRUE(window.insertPreset("curls"));
@@ -315,7 +315,7 @@ TEST(MainWindowPresetCommands, InsertingGoesBeforeTheOutputOrAfterTheEditorsCurr
     EXPECT_EQ(window.document()->undoText(), "Undo insert Curls");
 
     ASSERT_TRUE(window.selectNode("length"));
-    ASSERT_TRUE(window.graphVisible());
+    ASSERT_FALSE(window.views().graphView->isHidden());
     before = window.document()->nodes();
     ASSERT_TRUE(window.insertPreset("curls"));
     compound = insertedNode(*window.document(), before);

@@ -110,7 +110,7 @@ TEST_F(MainWindowKeysShownGl, TabInASidePanelGoesToTheNextFieldAndWhatIsTypedLan
         SCOPED_TRACE(shown.name);
         shown.show();
         ParamPanel* panel = shown.panel();
-        const bool graphShown = window.graphVisible();
+        const bool graphShown = !window.views().graphView->isHidden();
         ValueSlider* wait = slider(*panel, "waitMs");
         ASSERT_NE(wait, nullptr);
         wait->beginEdit();
@@ -137,7 +137,7 @@ TEST_F(MainWindowKeysShownGl, TabInASidePanelGoesToTheNextFieldAndWhatIsTypedLan
         QTest::qWait(50);
         ASSERT_NE(focus(), nullptr);
         EXPECT_TRUE(panel->isAncestorOf(focus()));
-        EXPECT_EQ(window.graphVisible(), graphShown);
+        EXPECT_EQ(!window.views().graphView->isHidden(), graphShown);
     }
 }
 
@@ -189,7 +189,7 @@ TEST_F(MainWindowKeysShownGl, EscapeClosesTheTopMostClosableThing) {
         ASSERT_NE(focus(), nullptr);
         QTest::keyClick(focus(), Qt::Key_Escape);
         EXPECT_EQ(overlay().panelVisible(helpSlot), step.help);
-        EXPECT_EQ(window.graphVisible(), step.graph);
+        EXPECT_EQ(!window.views().graphView->isHidden(), step.graph);
         if (!step.graph) {
             EXPECT_FALSE(overlay().panelVisible(nodeSettingsSlot)) << "it goes with the graph";
         }

@@ -101,7 +101,7 @@ TEST_F(MainWindowMenuGl, TheModeKeysAndTheModeTabsMoveTheModeMark) {
 TEST_F(MainWindowMenuGl, TabShowsTheGraphThenAddsANodeAndTheMarkShowsTheEditor) {
     press(Qt::Key_Tab);
     EXPECT_EQ(window->lastMessage(), "No groom open: nothing to show in the graph");
-    EXPECT_FALSE(window->graphVisible());
+    EXPECT_TRUE(window->views().graphView->isHidden());
     EXPECT_FALSE(window->menuActions().graphAction->isChecked());
 
     window->setDocument(windowtest::fixtureGroom({}, false));
@@ -109,12 +109,12 @@ TEST_F(MainWindowMenuGl, TabShowsTheGraphThenAddsANodeAndTheMarkShowsTheEditor) 
     window->setGraphVisible(false);
     EXPECT_FALSE(window->menuActions().graphAction->isChecked());
     press(Qt::Key_Tab);
-    EXPECT_TRUE(window->graphVisible());
+    EXPECT_FALSE(window->views().graphView->isHidden());
     EXPECT_TRUE(window->menuActions().graphAction->isChecked());
     EXPECT_FALSE(window->views().graphView->isAddNodeOpen());
     press(Qt::Key_Tab);
     EXPECT_TRUE(window->views().graphView->isAddNodeOpen());
-    EXPECT_TRUE(window->graphVisible());
+    EXPECT_FALSE(window->views().graphView->isHidden());
     EXPECT_TRUE(window->menuActions().graphAction->isChecked());
 }
 
@@ -225,7 +225,7 @@ TEST_F(MainWindowMenuGl, WhileALongCommandRunsNoMenuKeyActs) {
     });
     EXPECT_EQ(window->document()->undoPosition(), 1u);
     EXPECT_EQ(window->views().overlay->mode(), OverlayHost::Mode::Groom);
-    EXPECT_FALSE(window->graphVisible());
+    EXPECT_TRUE(window->views().graphView->isHidden());
     press(Qt::CTRL | Qt::Key_Z);
     EXPECT_EQ(window->document()->undoPosition(), 0u);
 }

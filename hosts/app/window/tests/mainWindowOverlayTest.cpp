@@ -406,9 +406,9 @@ TEST(MainWindowOverlay, EveryOverlaySignalReachesItsCommand) {
          },
          [&] { return window.views().viewport->camera().target.x != 50.0f; }},
         {"graph toggle", [&] { emit overlay->graphToggleRequested(); },
-         [&] { return window.graphVisible(); }},
+         [&] { return !window.views().graphView->isHidden(); }},
         {"graph close", [&] { emit overlay->graphCloseRequested(); },
-         [&] { return !window.graphVisible(); }},
+         [&] { return window.views().graphView->isHidden(); }},
         {"open", [&] { emit overlay->openRequested(); }, [&] { return opensAsked == 1; }},
         {"new", [&] { emit overlay->newRequested(); }, [&] { return opensAsked == 2; }},
         {"brush more", [&] { emit overlay->brushBar()->moreRequested(); },
@@ -428,7 +428,7 @@ TEST(MainWindowOverlay, EveryOverlaySignalReachesItsCommand) {
              window.setGraphVisible(true);
              emit window.views().graphView->hideRequested();
          },
-         [&] { return !window.graphVisible(); }},
+         [&] { return window.views().graphView->isHidden(); }},
     };
     for (const auto& row : rows) {
         row.emitIt();

@@ -2,6 +2,7 @@
 // a person sees it, written for a person to look at.
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
+#include "app/graph/NodeGraphView.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/GuidesPanel.h"
 #include "app/panels/MapsPanel.h"
@@ -108,12 +109,12 @@ TEST(MainWindowShownGl, NoDocumentDetachesEveryPanelAndHidesAShownGraph) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setDocument(windowtest::fixtureGroom());
     window.setGraphVisible(true);
-    ASSERT_TRUE(window.graphVisible());
+    ASSERT_FALSE(window.views().graphView->isHidden());
     EXPECT_EQ(window.windowTitle(), "Velloran - untitled.groom");
 
     window.setDocument(nullptr);
     EXPECT_EQ(window.document(), nullptr);
-    EXPECT_FALSE(window.graphVisible());
+    EXPECT_TRUE(window.views().graphView->isHidden());
     EXPECT_EQ(window.windowTitle(), "Velloran");
     EXPECT_FALSE(window.views().guidesPanel->isEnabled());
     EXPECT_FALSE(window.views().mapsPanel->isEnabled());

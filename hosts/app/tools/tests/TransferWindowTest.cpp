@@ -137,7 +137,7 @@ TEST(TransferWindow, AFreshWindowWithoutAGroomSaysWhyNothingCanRun) {
     TransferWindow window(nullptr, host);
     EXPECT_EQ(window.objectName(), "transferWindow");
     EXPECT_EQ(window.windowTitle(), "Transfer Groom to Scalp");
-    EXPECT_EQ(window.refreshReadings().evaluationStatus,
+    EXPECT_EQ(window.statusText(),
               QString::fromUtf8("Markers are used by the marker methods  —  No groom open to "
                                 "transfer"));
     QPushButton* transfer = window.findChild<QPushButton*>("transferRun");
@@ -187,7 +187,7 @@ TEST_F(TransferWindowFixture, TheMarkerMethodsNeedEnoughPairs) {
     window->setMethod(TransferMethod::markersAlign);
     EXPECT_TRUE(window->markersEnabled());
     placePairs(3, 2);
-    EXPECT_EQ(window->refreshReadings().evaluationStatus,
+    EXPECT_EQ(window->statusText(),
               QString::fromUtf8(
                   "2 pairs, 1 unmatched  —  Markers: align needs 3 or more pairs (2 placed)"));
     EXPECT_FALSE(button("transferRun")->isEnabled());
@@ -195,9 +195,9 @@ TEST_F(TransferWindowFixture, TheMarkerMethodsNeedEnoughPairs) {
     EXPECT_EQ(window->unmatchedMarkers(), (std::vector<MarkerRef>{{0, 2}}));
 
     placePairs(0, 3);
-    EXPECT_EQ(window->refreshReadings().evaluationStatus, "3 pairs, 2 unmatched");
+    EXPECT_EQ(window->statusText(), "3 pairs, 2 unmatched");
     window->setMethod(TransferMethod::closest);
-    EXPECT_EQ(window->refreshReadings().evaluationStatus, "Markers are used by the marker methods");
+    EXPECT_EQ(window->statusText(), "Markers are used by the marker methods");
     EXPECT_TRUE(button("transferRun")->isEnabled());
     EXPECT_EQ(button("transferRun")->toolTip(), "Move the groom onto the new mesh");
     EXPECT_FALSE(button("transferUndo")->isEnabled());
@@ -367,7 +367,7 @@ TEST_F(TransferWindowFixture, ClearingNoMarkersLeavesTheDocumentUnmodified) {
     host.document()->modified = false;
     window->clearMarkers();
     EXPECT_FALSE(host.document()->modified);
-    EXPECT_EQ(window->refreshReadings().evaluationStatus,
+    EXPECT_EQ(window->statusText(),
               QString::fromUtf8("No markers  —  Markers: align needs 3 or more pairs (0 placed)"));
     placePairs(1, 1);
     window->clearMarkers();
@@ -387,7 +387,7 @@ TEST_F(TransferWindowFixture, ImportingMarkersReplacesBothSidesInOneStep) {
     EXPECT_TRUE(window->importMarkers(three));
     EXPECT_EQ(message(), "Imported 3 marker pairs");
     expectMarkers(3, 3);
-    EXPECT_EQ(window->refreshReadings().evaluationStatus, "3 pairs");
+    EXPECT_EQ(window->statusText(), "3 pairs");
     EXPECT_EQ(host.document()->markers().size(), 3u);
     window->undoMarkers();
     expectMarkers(1, 0);

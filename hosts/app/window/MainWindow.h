@@ -91,8 +91,9 @@ struct SurfaceMaterial;
 // commit hooks, and two background runners (commits, stroke dabs) whose finished jobs the
 // window lands on its own thread. Every edit ends in graphChanged or guidesChanged, which
 // refresh. Its state is private: the window's shares change it, other files read it through the
-// accessors, and tests set up a case only through the setters marked for them. User-interface
-// thread only.
+// accessors and the owners they return (the lender, the readings, the shown state, the views),
+// and tests drive its widgets and commands as a user or the command line does (one setter, of
+// the menus painted over the window picture, is marked for them). User-interface thread only.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 

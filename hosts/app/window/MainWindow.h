@@ -360,9 +360,6 @@ public:
     ImageSaveRun* imageSaveRun() const { return imageSave_; }
     // --- View refresh, scripted settings, side panels, Display page and offscreen frames ---
 
-    // The look panel's material with the groom's own look over it, and its lighting, to the
-    // viewport's renderer.
-    void applyLook();
     // The window's views, panels and timers.
     WindowViews views() const;
     // Orbits, then dollies when `dolly` is above 0; the accumulation restarts.
@@ -459,6 +456,9 @@ private:
     void toggleSymmetry();
 
     // --- Only the window's own files call these ---
+    // The look panel's material with the groom's own look over it, and its lighting, to the
+    // viewport's renderer.
+    void applyLook();
     // The node graph view is shown.
     bool graphVisible() const;
     // openPath's two ways; `afterLanding` runs once the new groom is shown.

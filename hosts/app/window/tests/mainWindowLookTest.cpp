@@ -52,14 +52,14 @@ TEST(MainWindowLook, OwnColourValuesAndNoGroomKeepThePanelsMaterial) {
         MainWindow window;
         window.setDocument(windowtest::fixtureGroom());
         window.views().lookPanel->setMaterial(own);
-        window.applyLook();
+        emit window.views().lookPanel->materialChanged();
         EXPECT_EQ(shownMaterial(window), own);
     }
     MainWindow empty;
     HairMaterial melanin = own;
     melanin.pigmentSource = 0;
     empty.views().lookPanel->setMaterial(melanin);
-    empty.applyLook();
+    emit empty.views().lookPanel->materialChanged();
     EXPECT_EQ(shownMaterial(empty), melanin);
 }
 
@@ -134,7 +134,7 @@ TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
     LightingSetup lighting = window.views().lookPanel->lighting();
     lighting.refineSamples = 100;
     window.views().lookPanel->setLighting(lighting);
-    window.applyLook();
+    emit window.views().lookPanel->lightingChanged();
     EXPECT_EQ(windowtest::reportedLines([&] { window.noteRasteriser(true); }), QStringList());
     EXPECT_EQ(samples(window), 100);
 
@@ -142,7 +142,7 @@ TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
     MainWindow chosen;
     lighting.refineSamples = 64;
     chosen.views().lookPanel->setLighting(lighting);
-    chosen.applyLook();
+    emit chosen.views().lookPanel->lightingChanged();
     chosen.noteRasteriser(true);
     EXPECT_EQ(samples(chosen), 64);
     EXPECT_EQ(chosen.lastMessage(), slow);

@@ -117,7 +117,7 @@ void quickLook(MainWindow& window) {
     lighting.ambientOcclusion = false;
     lighting.refineSamples = 2;
     window.views().lookPanel->setLighting(lighting);
-    window.applyLook();
+    emit window.views().lookPanel->lightingChanged();
 }
 
 TEST(MainWindowOffscreenGl, TheFixtureGroomCoversItsScalpCentreAndOneFrameTimesItself) {

@@ -97,7 +97,7 @@ struct SmallShownWindow : ::testing::Test {
             light.shadows = false;
         lighting.ambientOcclusion = false;
         window.views().lookPanel->setLighting(lighting);
-        window.applyLook();
+        emit window.views().lookPanel->lightingChanged();
     }
     // Waits for a look-dev frame with hair: on a CPU rasteriser the lines stand in for the first
     // one until its first sample is whole.
@@ -156,7 +156,7 @@ TEST_F(MainWindowLookdevShownGl, RenderDrawsALookdevFrameAndTheReadoutTimesTheLa
     LightingSetup lighting = window.views().lookPanel->lighting();
     lighting.refineSamples = 2;
     window.views().lookPanel->setLighting(lighting);
-    window.applyLook();
+    emit window.views().lookPanel->lightingChanged();
     lookWithoutHairShadows();
     window.views().displayPage->lookdevCheck()->click();
     ASSERT_FALSE(window.shown().lookdevOn);

@@ -47,7 +47,7 @@
 // - BM_DragBenchmarkStep: benchmarkDrag of 4 steps of noise.amplitude on a 200,000-strand groom
 //   at 1280 x 720, a step, beside the same calls made directly (drag_ms, direct_ms, vsDirect;
 //   goal vsDirect <= 1.02).
-// - BM_ScriptedDab: applyStroke with drawDabs, a dab, beside the brush session's calls, the
+// - BM_ScriptedDab: benchmarkStroke, a dab, beside the brush session's calls, the
 //   forced refresh and the offscreen frame made directly (stroke_ms, direct_ms, vsDirect; goal
 //   vsDirect <= 1.05).
 // - BM_OrbitBenchmark: benchmarkOrbit's frames per second (fps).
@@ -62,14 +62,19 @@
 //   6 (each add recomputes k occlusion passes), beside k calls of vertexOcclusion on the same
 //   meshes and occluders (add<k>_ms, passes<k>_ms, vsPasses over the run; goal vsPasses <=
 //   1.05; add6VsAdd1 shows the quadratic growth).
-// - BM_SaveImage: saveImage of a 1920 x 1080 view (1 frame) beside renderOffscreen alone and
-//   QImage::save of its image (save_ms, render_ms, write_ms, overRenderVsWrite; goal <= 1).
+// - BM_SaveImage: saveImage of a 1920 x 1080 view (1 frame) until it ends, beside renderOffscreen
+//   alone and QImage::save of its image (save_ms, render_ms, write_ms, overRenderVsWrite; goal
+//   <= 1).
 #include "../hosts/app/window/tests/propObjFixtures.h"
 #include "interpolateChainGroom.h"
 #include "uvGridScalp.h"
 
 // After the GPU planner's headers, whose member `slots` Qt's keyword macro would erase.
 #include "../hosts/app/tools/tests/TestToolHost.h"
+#include "app/benchmarks/LiveBenchmarkProgress.h"
+#include "app/benchmarks/benchmarkDrag.h"
+#include "app/benchmarks/benchmarkOrbit.h"
+#include "app/benchmarks/benchmarkStroke.h"
 #include "app/document/ExportOptions.h"
 #include "app/document/GroomDocument.h"
 #include "app/lookdev/Surface.h"
@@ -82,10 +87,12 @@
 #include "app/tools/PhotoView.h"
 #include "app/tools/ReferenceWindow.h"
 #include "app/tools/photoListJson.h"
+#include "app/ui/ValueSlider.h"
 #include "app/viewport/GroomRenderer.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/setBrushView.h"
-#include "app/window/LiveBenchmarkProgress.h"
+#include "app/window/DisplayPage.h"
+#include "app/window/ImageSaveRun.h"
 #include "app/window/MainWindow.h"
 #include "display/DisplayBuilder.h"
 #include "file/GroomFile.h"
@@ -106,7 +113,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -121,6 +130,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -175,7 +185,7 @@ std::unique_ptr<GroomDocument> benchGroom(int gridRows = 250, int gridColumns = 
 // A window showing the bench groom, its point budget lifted so nothing is thinned.
 std::unique_ptr<MainWindow> benchWindow() {
     auto window = std::make_unique<MainWindow>();
-    window->setPointBudget(1000000);
+    window->views().displayPage->pointBudgetSlider()->setValue(1000000);
     window->setDocument(benchGroom());
     return window;
 }
@@ -227,7 +237,7 @@ void BM_CommitLanding(benchmark::State& state) {
         window->document()->setParam("color", "melanin", level, true);
         window->graphChanged();
         const uint64_t landed = window->refreshReadings().commitsLanded;
-        if (window->commitRunner().currentJob())
+        if (window->lender().commitRunner().currentJob())
             while (window->refreshReadings().commitsLanded == landed)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         poll.push_back(millisecondsOf(clock));
@@ -236,7 +246,7 @@ void BM_CommitLanding(benchmark::State& state) {
         level = level == 0.0 ? 0.5 : 0.0;
         clock.restart();
         window->document()->setParam("color", "melanin", level, true);
-        EvaluationRequest request = *window->lastRequest();
+        EvaluationRequest request = *window->refreshReadings().lastRequest;
         std::shared_ptr<DetachedEvaluation> job = session.detachEvaluation(request);
         std::atomic<bool> adopted{false};
         std::thread runner([&, job] {
@@ -741,7 +751,7 @@ BENCHMARK(BM_PhotoListReadWrite)->Unit(benchmark::kMillisecond)->UseManualTime()
 // The bench groom of 200,000 strands on the line path, its kept offscreen view at 1280 x 720.
 std::unique_ptr<MainWindow> offscreenBenchWindow() {
     auto window = std::make_unique<MainWindow>();
-    window->setPointBudget(1000000);
+    window->views().displayPage->pointBudgetSlider()->setValue(1000000);
     window->setLookdev(false);
     window->setDocument(benchGroom(400, 500));
     return window;
@@ -763,9 +773,9 @@ void BM_OffscreenFrameKeptView(benchmark::State& state) {
     bare.setScalp(result.scalp);
     bare.setHair(result.strands, result.strandsRevision, {});
     document.displayBuilder().invalidateAll();
-    bare.setDisplayFrame(document.updateDisplay(window->display()));
+    bare.setDisplayFrame(document.updateDisplay(window->shown().display));
     window->refreshDisplay();
-    const OrbitCamera camera = window->viewport()->camera();
+    const OrbitCamera camera = window->views().viewport->camera();
     window->renderOffscreenFrame(false);
     target.render(bare, camera, false);
     std::vector<double> kept;
@@ -802,31 +812,30 @@ BENCHMARK(BM_RenderOffscreenOnce)->Unit(benchmark::kMillisecond)->UseManualTime(
 
 void BM_RefreshDisplayColorMode(benchmark::State& state) {
     auto window = std::make_unique<MainWindow>();
-    window->setPointBudget(1000000);
+    window->views().displayPage->pointBudgetSlider()->setValue(1000000);
     window->setLookdev(false);
     window->setDocument(benchGroom(1000, 1000));
     GroomDocument& document = *window->document();
     std::vector<double> throughWindow;
     std::vector<double> alone;
+    QComboBox& colorMode = *window->views().displayPage->colorModeCombo();
     int mode = 3;
     for (auto _ : state) {
+        // As the Display page's control sets it: its handler refreshes the display.
         mode = mode == 3 ? 4 : 3;
-        DisplaySettings shown = window->display();
-        shown.colorMode = mode;
-        window->setDisplaySettings(shown);
         QElapsedTimer clock;
         clock.start();
-        window->refreshDisplay();
+        colorMode.setCurrentIndex(mode);
         throughWindow.push_back(millisecondsOf(clock));
         state.SetIterationTime(throughWindow.back() / 1e3);
 
-        mode = mode == 3 ? 4 : 3;
-        DisplaySettings display = window->display();
-        display.colorMode = mode;
+        DisplaySettings display = window->shown().display;
+        display.colorMode = mode == 3 ? 4 : 3;
         clock.restart();
         benchmark::DoNotOptimize(document.updateDisplay(display));
         alone.push_back(millisecondsOf(clock));
-        window->setDisplaySettings(display);
+        // The builder back at the window's settings, so that the next change is one for both.
+        document.updateDisplay(window->shown().display);
     }
     state.counters["window_ms"] = median(throughWindow);
     state.counters["display_ms"] = median(alone);
@@ -838,7 +847,7 @@ BENCHMARK(BM_RefreshDisplayColorMode)->Unit(benchmark::kMillisecond)->UseManualT
 // colour.
 std::unique_ptr<MainWindow> noiseBenchWindow() {
     auto window = std::make_unique<MainWindow>();
-    window->setPointBudget(1000000);
+    window->views().displayPage->pointBudgetSlider()->setValue(1000000);
     window->setLookdev(false);
     GroomFile file = benchGroom(400, 500)->currentFile();
     nlohmann::json graph = nlohmann::json::parse(file.graph);
@@ -871,7 +880,7 @@ void BM_DragBenchmarkStep(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        window->benchmarkDrag("noise", "amplitude", from, from + 0.2, dragBenchSteps, size);
+        benchmarkDrag(*window, "noise", "amplitude", from, from + 0.2, dragBenchSteps, size);
         drag.push_back(millisecondsOf(clock) / dragBenchSteps);
         state.SetIterationTime(drag.back() / 1e3);
 
@@ -907,7 +916,7 @@ std::vector<QPointF> benchStrokePoints(int count) {
     return points;
 }
 
-// applyStroke with drawDabs of a 1 + 4 point comb stroke at 1280 x 720, per dab, beside the
+// benchmarkStroke of a 1 + 4 point comb stroke at 1280 x 720, per dab, beside the
 // same press, moves each with refresh(true) and renderOffscreenFrame(false), release,
 // guidesChanged and frame made directly through the brush session (stroke_ms and direct_ms a
 // dab, vsDirect; goal vsDirect <= 1.05).
@@ -929,7 +938,7 @@ void BM_ScriptedDab(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        window->applyStroke(points, size, false, false, true);
+        benchmarkStroke(*window, points, size, false, false);
         stroke.push_back(millisecondsOf(clock) / dabs);
         state.SetIterationTime(stroke.back() / 1e3);
 
@@ -937,7 +946,7 @@ void BM_ScriptedDab(benchmark::State& state) {
         window->prepareOffscreen(size);
         window->renderOffscreenFrame(false);
         window->startCommit();
-        setBrushView(brush, window->viewport()->camera(), size.width(), size.height());
+        setBrushView(brush, window->views().viewport->camera(), size.width(), size.height());
         brush.press(points.front(), 1.0f, 0);
         window->refresh(true);
         window->renderOffscreenFrame(false);
@@ -949,7 +958,7 @@ void BM_ScriptedDab(benchmark::State& state) {
         brush.release();
         window->guidesChanged();
         window->renderOffscreenFrame(false);
-        window->viewport()->syncBrushView();
+        window->views().viewport->syncBrushView();
         direct.push_back(millisecondsOf(clock) / dabs);
     }
     state.counters["stroke_ms"] = median(stroke);
@@ -965,7 +974,7 @@ void BM_OrbitBenchmark(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        fps = window->benchmarkOrbit(QSize(1280, 720), 60);
+        fps = benchmarkOrbit(*window, QSize(1280, 720), 60);
         state.SetIterationTime(millisecondsOf(clock) / 1e3);
     }
     if (fps <= 0.0)
@@ -1011,7 +1020,7 @@ double p95Of(std::vector<double> values) {
 // points on the 2 x 2 plane, its point budget lifted, dabs evaluated by its dab runner.
 std::unique_ptr<MainWindow> millionStrandWindow() {
     auto window = std::make_unique<MainWindow>();
-    window->setPointBudget(20000);
+    window->views().displayPage->pointBudgetSlider()->setValue(20000);
     window->setLookdev(false);
     // The dabs go to the dab runner only while no GPU preview takes them.
     window->setGpuPreview(false);
@@ -1040,11 +1049,11 @@ void BM_OffThreadDab(benchmark::State& state) {
     GroomDocument& document = *window->document();
     GroomSession& session = document.session();
     BrushSession& brush = window->brushSession();
-    Viewport& viewport = *window->viewport();
+    Viewport& viewport = *window->views().viewport;
     window->setBrushSetting("mode=comb");
     window->setBrushSetting("maskbyscalp=off");
     window->setBrushSetting("radius=200");
-    const std::size_t threads = std::size_t(window->dabRunner().threadCount);
+    const std::size_t threads = std::size_t(window->lender().dabRunner().threadCount);
     std::vector<double> dab;
     std::vector<double> floor;
     for (auto _ : state) {
@@ -1055,10 +1064,14 @@ void BM_OffThreadDab(benchmark::State& state) {
             return;
         }
         Q_EMIT viewport.strokeStarted();
-        // The first dab runs on the user-interface thread and leaves the next ones detached.
+        // The first dab goes to the dab runner too (after a commit under way): the measured
+        // dabs start once it has landed, so that none of them is queued behind it.
         point.rx() += 10.0;
         brush.move(point, 1.0f);
         Q_EMIT viewport.strokeDabbed();
+        while (window->lender().commitRunner().currentJob() ||
+               window->lender().dabRunner().currentJob())
+            QCoreApplication::processEvents();
         for (int i = 0; i < 2 * offThreadBenchDabs; ++i) {
             point.rx() += 10.0;
             brush.move(point, 1.0f);
@@ -1066,9 +1079,9 @@ void BM_OffThreadDab(benchmark::State& state) {
             clock.start();
             if (i % 2 == 0) {
                 const uint64_t landed = window->refreshReadings().dabsLanded;
-                const uint64_t started = window->dabRunner().jobsStarted();
+                const uint64_t started = window->lender().dabRunner().jobsStarted();
                 Q_EMIT viewport.strokeDabbed();
-                if (window->dabRunner().jobsStarted() == started) {
+                if (window->lender().dabRunner().jobsStarted() == started) {
                     state.SkipWithError("the dab ran on the user-interface thread");
                     return;
                 }
@@ -1140,14 +1153,14 @@ void BM_AddProps(benchmark::State& state) {
             }
             addMs[size_t(k)] = millisecondsOf(clock);
             std::vector<std::shared_ptr<const ScalpMesh>> occluders;
-            for (const std::shared_ptr<Surface>& surface : window.surfaces())
+            for (const std::shared_ptr<Surface>& surface : window.shown().surfaces)
                 occluders.push_back(surface->mesh);
             const SceneBounds bounds = window.sceneBounds();
             const Vec3f extent = bounds.max - bounds.min;
             const float distance =
                 0.5f * std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z);
             clock.restart();
-            for (const std::shared_ptr<Surface>& surface : window.surfaces())
+            for (const std::shared_ptr<Surface>& surface : window.shown().surfaces)
                 benchmark::DoNotOptimize(
                     vertexOcclusion(*surface->mesh, occluders, rays, distance));
             passMs[size_t(k)] = millisecondsOf(clock);
@@ -1169,10 +1182,10 @@ BENCHMARK(BM_AddProps)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_SaveImage(benchmark::State& state) {
     auto window = benchWindow();
     window->setLookdev(false);
-    window->viewport()->setFixedSize(1920, 1080);
+    window->views().viewport->setFixedSize(1920, 1080);
     window->resize(2400, 1300);
     window->show();
-    for (int k = 0; k < 50 && window->viewport()->size() != QSize(1920, 1080); ++k)
+    for (int k = 0; k < 50 && window->views().viewport->size() != QSize(1920, 1080); ++k)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     // The first offscreen render compiles the pipelines: neither side pays for it.
     window->renderOffscreen(QSize(1920, 1080), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -1188,11 +1201,25 @@ void BM_SaveImage(benchmark::State& state) {
             state.SkipWithError(window->lastMessage().toStdString().c_str());
             return;
         }
+        // The save draws a frame a turn and writes on a worker: it holds the session until it
+        // ends, so the direct render waits for it.
+        std::optional<ImageSaveRun::Outcome> outcome;
+        QEventLoop ended;
+        QObject::connect(window->imageSaveRun(), &ImageSaveRun::finished, &ended,
+                         [&](ImageSaveRun::Outcome o) {
+                             outcome = o;
+                             ended.quit();
+                         });
+        ended.exec();
+        if (outcome != ImageSaveRun::Outcome::written) {
+            state.SkipWithError(window->lastMessage().toStdString().c_str());
+            return;
+        }
         save.push_back(millisecondsOf(clock));
         clock.restart();
         const QImage image = window->renderOffscreen(
-            window->viewport()->size() * window->viewport()->devicePixelRatioF(), 1, nullptr,
-            nullptr, nullptr, nullptr, nullptr);
+            window->views().viewport->size() * window->views().viewport->devicePixelRatioF(), 1,
+            nullptr, nullptr, nullptr, nullptr, nullptr);
         render.push_back(millisecondsOf(clock));
         clock.restart();
         image.save(folder.filePath("direct.png"));

@@ -1,8 +1,18 @@
 #include "app/MainWindowRun.h"
 
+#include "app/benchmarks/benchmarkDrag.h"
+#include "app/benchmarks/benchmarkLive.h"
+#include "app/benchmarks/benchmarkOrbit.h"
+#include "app/benchmarks/benchmarkStroke.h"
 #include "app/document/GroomDocument.h"
+#include "app/graph/NodeGraphView.h"
+#include "app/panels/LookPanel.h"
+#include "app/ui/ValueSlider.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
+
+#include <QCheckBox>
 
 #include <vector>
 
@@ -21,19 +31,31 @@ std::optional<double> MainWindowRun::currentFrame() const {
 }
 
 void MainWindowRun::setGpuPreview(bool on) { window->setGpuPreview(on); }
-void MainWindowRun::setDensity(double density) { window->setDensity(density); }
-void MainWindowRun::setPointBudget(double thousands) { window->setPointBudget(thousands); }
-void MainWindowRun::applyMaterial(const QString& name) { window->applyMaterial(name); }
-void MainWindowRun::applyLighting(const QString& name) { window->applyLighting(name); }
+// The sliders are set (snapped, the range widened) without evaluating: the next request reads
+// them.
+void MainWindowRun::setDensity(double density) {
+    window->views().displayPage->densitySlider()->setValue(density);
+}
+void MainWindowRun::setPointBudget(double thousands) {
+    window->views().displayPage->pointBudgetSlider()->setValue(thousands);
+}
+void MainWindowRun::applyMaterial(const QString& name) {
+    window->views().lookPanel->applyHairPreset(name);
+}
+void MainWindowRun::applyLighting(const QString& name) {
+    window->views().lookPanel->applyLightingPreset(name);
+}
 void MainWindowRun::setQuality(const QString& word) { window->setQuality(word); }
 void MainWindowRun::setInteractiveQuality(const QString& word) {
     window->setInteractiveQuality(word);
 }
 void MainWindowRun::setTonemap(const QString& word) { window->setTonemap(word); }
 void MainWindowRun::setLookdev(bool on) { window->setLookdev(on); }
-void MainWindowRun::setScalpShown(bool on) { window->setScalpShown(on); }
+void MainWindowRun::setScalpShown(bool on) {
+    window->views().displayPage->scalpCheck()->setChecked(on);
+}
 void MainWindowRun::setShaderStamp(const QString& path) {
-    window->viewport()->setShaderStamp(path);
+    window->views().viewport->setShaderStamp(path);
 }
 void MainWindowRun::setAsyncCommits(bool on) { window->setAsyncCommits(on); }
 void MainWindowRun::setAsyncDabs(bool on) { window->setAsyncDabs(on); }
@@ -78,14 +100,16 @@ bool MainWindowRun::projectToScreen(Vec3f point, QSize viewSize, QPointF& pixel)
 bool MainWindowRun::applyStroke(const QList<QPointF>& points, QSize viewSize, bool ctrl, bool shift,
                                 bool drawDabs) {
     const std::vector<QPointF> path(points.begin(), points.end());
-    return window->applyStroke(path, viewSize, ctrl, shift, drawDabs);
+    if (drawDabs)
+        return benchmarkStroke(*window, path, viewSize, ctrl, shift);
+    return window->applyStroke(path, viewSize, ctrl, shift);
 }
 bool MainWindowRun::benchmarkDrag(const QString& node, const QString& param, double from, double to,
                                   int steps, QSize viewSize) {
-    return window->benchmarkDrag(node, param, from, to, steps, viewSize);
+    return app::benchmarkDrag(*window, node, param, from, to, steps, viewSize);
 }
 double MainWindowRun::benchmarkOrbit(QSize viewSize, int frames) {
-    return window->benchmarkOrbit(viewSize, frames);
+    return app::benchmarkOrbit(*window, viewSize, frames);
 }
 bool MainWindowRun::saveTo(const QString& path) { return window->saveTo(path); }
 bool MainWindowRun::setDisplay(const QString& setting) { return window->setDisplay(setting); }
@@ -100,11 +124,11 @@ bool MainWindowRun::exportTo(const QString& kind, const QString& path,
 
 bool MainWindowRun::setGraphVisible(bool on) {
     window->setGraphVisible(on);
-    return window->graphVisible() == on;
+    return window->views().graphView->isHidden() != on;
 }
 void MainWindowRun::benchmarkLive(int rounds, const QString& mode,
                                   const std::function<void(const QString&)>& report) {
-    window->benchmarkLive(rounds, mode, report);
+    app::benchmarkLive(*window, rounds, mode, report);
 }
 bool MainWindowRun::applyPreset(const QString& preset) { return window->applyPreset(preset); }
 bool MainWindowRun::selectNode(const QString& node) { return window->selectNode(node); }

@@ -97,10 +97,11 @@ bool tabMovesFocus(const QObject* object) {
 
 } // namespace
 
-MainWindow::MainWindow()
-    : QMainWindow(nullptr), toolHost_(std::make_unique<MainWindowToolHost>(*this)) {
+MainWindow::MainWindow(HelpSources help)
+    : QMainWindow(nullptr), toolHost_(std::make_unique<MainWindowToolHost>(*this)),
+      help_(std::move(help)) {
     connect(&lender_, &SessionLender::occlusionLanded, this, [this] { occlusionLanded(); });
-    display_.visibleHairColors = true;
+    shown_.display.visibleHairColors = true;
     setWindowTitle(QStringLiteral("Velloran"));
     resize(1440, 900);
     theme::loadFonts();
@@ -197,19 +198,19 @@ MainWindow::~MainWindow() {
 
 void MainWindow::connectViewport() {
     connect(viewport_, &Viewport::strokeStarted, this, [this] {
-        dabsDetached_ = false;
-        firstDabWaits_ = false;
+        runners_.dabsDetached = false;
+        runners_.firstDabWaits = false;
     });
     connect(viewport_, &Viewport::strokeDabbed, this, [this] {
-        if (dabsDetached_ && requestDab())
+        if (runners_.dabsDetached && requestDab())
             return;
-        if (!dabsDetached_ && (deferFirstDab() || startFirstDab()))
+        if (!runners_.dabsDetached && (deferFirstDab() || startFirstDab()))
             return;
         evaluateDabNow();
     });
     connect(viewport_, &Viewport::strokeReleasing, this, [this] {
-        dabQueued_ = false;
-        firstDabWaits_ = false;
+        runners_.dabQueued = false;
+        runners_.firstDabWaits = false;
         // The release's commit shows what a dab still running would: it stops at its next
         // node and leaves the cores to the commit.
         if (const std::shared_ptr<DetachedEvaluation>& dab = lender_.dabRunner().currentJob())
@@ -290,14 +291,14 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next, const LoadedGr
     landDabs(false);
     landCommit(false);
 
-    lastRequest_.reset();
-    viewNode_.clear();
+    readings_.lastRequest.reset();
+    shown_.viewNode.clear();
     graphView_->setViewNode({});
     const bool wasVisible = isVisible();
     // The new groom's hidden groups come with its first refresh; the colours stay.
-    display_.hiddenGroups.clear();
-    shownCards_.surface.reset();
-    shownCards_.bakeKey.clear();
+    shown_.display.hiddenGroups.clear();
+    shown_.cards.surface.reset();
+    shown_.cards.bakeKey.clear();
 
     lender_.replaceDocument(std::move(next));
     applyScene();
@@ -312,7 +313,7 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next, const LoadedGr
 }
 
 void MainWindow::showLandedDocument(const FirstEvaluation* evaluated) {
-    framedOnce_ = false;
+    shown_.framedOnce = false;
     refreshNodeList();
     refreshSelection();
     refreshTimeline();
@@ -342,16 +343,23 @@ void MainWindow::installDocumentHooks() {
     document()->commitHook = [this] { gpuPreview_.releaseBuffers(); };
 }
 
+WindowViews MainWindow::views() const {
+    return {viewport_,       overlay_,     graphView_,  nodeList_,    nodeListParams_,
+            nodeParams_,     lookPanel_,   brushPanel_, guidesPanel_, correctivesPanel_,
+            mapsPanel_,      displayPage_, helpLabel_,  guideWindow_, updateChecker_,
+            turntableTimer_, commitPoll_};
+}
+
 void MainWindow::setAsyncCommits(bool on) {
     if (!on)
         landCommit(true);
-    asyncCommits_ = on;
+    runners_.asyncCommits = on;
 }
 
 void MainWindow::setAsyncDabs(bool on) {
     if (!on)
         landDabs(true);
-    asyncDabs_ = on;
+    runners_.asyncDabs = on;
 }
 
 void MainWindow::setViewportPaused(bool on) {
@@ -359,7 +367,7 @@ void MainWindow::setViewportPaused(bool on) {
     // waited for here, the evaluation after opening held the press 340 ms at 2.7M strands.
     if (on && !liveJobRunning())
         landPending();
-    interacting_ = on;
+    runners_.interacting = on;
     viewport_->setInteracting(on);
 }
 

@@ -5,16 +5,17 @@
 #include "app/strokes/BrushSession.h"
 #include "app/tools/FileAsk.h"
 #include "app/viewport/GpuLookPreview.h"
-#include "app/window/AnsweringPhases.h"
 #include "app/window/BackgroundRelease.h"
 #include "app/window/ImageSaveRun.h"
 #include "app/window/RefreshReadings.h"
-#include "app/window/ShownCards.h"
+#include "app/window/RunnerFlags.h"
+#include "app/window/ShownState.h"
 #include "app/window/StatsThrottle.h"
+#include "app/window/StrokeSteps.h"
 #include "app/window/WindowActions.h"
+#include "app/window/WindowViews.h"
 #include "app/window/helpAddresses.h"
 #include "app/window/previewPathTimes.h"
-#include "display/DisplaySettings.h"
 #include "session/EvaluationRequest.h"
 
 #include <nlohmann/json.hpp>
@@ -90,29 +91,20 @@ struct SurfaceMaterial;
 // commit hooks, and two background runners (commits, stroke dabs) whose finished jobs the
 // window lands on its own thread. Every edit ends in graphChanged or guidesChanged, which
 // refresh. Its state is private: the window's shares change it, other files read it through the
-// accessors, and tests set up a case only through the setters marked for them. User-interface
-// thread only.
+// accessors and the owners they return (the lender, the readings, the shown state, the views),
+// and tests drive its widgets and commands as a user or the command line does (one setter, of
+// the menus painted over the window picture, is marked for them). User-interface thread only.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    // The scale notice last reported: the session it came from and its serial. Emptied when
-    // the session is replaced: the next one counts its serials anew, maybe at the same address.
-    struct ReportedNotice {
-        const GroomSession* session = nullptr;
-        uint64_t serial = 0;
-    };
-    using GroomColorRefusal =
-        std::function<std::string(const std::string& param, const nlohmann::json& value)>;
-
-    MainWindow();
+    // `help`: where the help menu, the about page and Help > Docs send a user.
+    explicit MainWindow(HelpSources help = builtInHelpSources());
     // Joins both runners before the document goes; the widgets go last.
     ~MainWindow() override;
 
     // --- Construction, state and document hooks ---
 
-    // Input while a long command runs; Tab between text and number fields.
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // Shows another document or none (null): lands both runners, detaches the old document
     // from every view, installs the hooks in the new one and refreshes.
     // `evaluated`: the new document's first evaluation, shown instead of evaluating again.
@@ -130,12 +122,6 @@ public:
     // window draws and answers Cancel, card bakes and the props' and eyes' occlusion likewise.
     // Off: they finish before returning.
     void setBackgroundWork(bool on);
-    // Whether props' or eyes' occlusion is still being cast.
-    bool castingOcclusion() const;
-    // Whether a groom is being made in the background.
-    bool loading() const;
-    // Drops the groom being made; the shown one stays.
-    void cancelLoad();
     // A run that is neither unattended nor a live benchmark.
     bool interactive() const { return interactive_; }
     void setInteractive(bool on) { interactive_ = on; }
@@ -146,125 +132,58 @@ public:
 
     // Frames the groom and the props; nothing with neither.
     void frameAll();
-    // The view was framed on the shown groom's first result; a new groom is framed again.
-    bool framedOnce() const { return framedOnce_; }
-    // The sliders are set (snapped, the range widened) without evaluating: the next request
-    // reads them.
-    void setDensity(double density);
-    void setPointBudget(double thousands);
 
     // --- Refresh and landing ---
 
     // Evaluates now, or hands the evaluation to the commit runner while the view stays, and
     // shows the result. `forced`: always now, no status or GPU-reason report (dabs, scrubbing).
     void refresh(bool forced = false);
-    // Guides and tubes are drawn in Groom mode over strands only.
-    void setGuideFlags(bool groomMode, bool cardsShown);
     EvaluationRequest viewRequest() const;
-    // True when a background re-evaluation started.
-    bool startAsyncRefresh(const EvaluationRequest& request);
     // Take the runner's job (waiting for a running one) into the session.
     void landCommit(bool refreshAfter);
     void landDabs(bool refreshAfter);
     void landPending();
-    // The commit runner holds a live evaluation (no stroke's warm-up) still running.
-    bool liveJobRunning() const;
-    // A live stroke's dabs may be evaluated elsewhere than on this thread: none is being
-    // landed, no long command runs and nothing draws offscreen.
-    bool dabsLeaveThisThread() const;
     // True when the dab went to the dab runner or was queued behind its job.
     bool requestDab();
-    bool startDabs();
-    // True when a stroke's first dab waits for the commit runner's job to land instead of
-    // evaluating now, which would first wait for that job.
-    bool deferFirstDab();
-    // True when a stroke's first dab went to the dab runner, nothing running to wait for: on a
-    // large groom even the warmed preview graph's dab holds this thread too long.
-    bool startFirstDab();
-    // A dab on this thread: the stroke's preview, and the GPU preview's plan, as they stand.
-    void evaluateDabNow();
     // Prepares the pending graph for the next stroke.
     void startCommit();
     void graphChanged();
     void guidesChanged();
     // False, reporting it, without a document.
     bool setTime(double frame);
-    void showTime(double frame);
     bool setFollowScalp(bool on);
     // The Cards panel's strands/cards choice, then a refresh.
     void showCards(bool on);
-    void refreshHairColor();
-    void refreshSelection();
-    // Shown with the groom's frame range, rate and frame when it is animated; else stopped and
-    // hidden. Then the cache strips and the Export panel's frame range.
-    void refreshTimeline();
-    // The last node of the type in node order; empty when none.
-    std::string lookupNode(const std::string& type) const;
-    std::string hairColorNode() const { return lookupNode("HairColor"); }
     // What the window counted and timed of its refreshes, landings and frames.
     const RefreshReadings& refreshReadings() const { return readings_; }
-    // Tests: readings to start from, to see which of them a command writes.
-    void setRefreshReadings(const RefreshReadings& readings) { readings_ = readings; }
-    // The request of the last synchronous evaluation, its time the document time it ran at;
-    // empty before one.
-    const std::optional<EvaluationRequest>& lastRequest() const { return lastRequest_; }
-    // Tests: forgets it, to see whether the next command evaluates.
-    void forgetLastRequest() { lastRequest_.reset(); }
-    const EvaluationThread& commitRunner() const { return lender_.commitRunner(); }
-    const EvaluationThread& dabRunner() const { return lender_.dabRunner(); }
-    // Lands the commit runner's job once it is done.
-    QTimer* commitPoll() const { return commitPoll_; }
-    // While a control is dragged (setViewportPaused).
-    bool interacting() const { return interacting_; }
-    // A dab waits for the dab runner's job to land.
-    bool dabQueued() const { return dabQueued_; }
-    // A stroke's first dab waits for the commit runner's job to land.
-    bool firstDabWaits() const { return firstDabWaits_; }
+    // Where evaluations go and what waits for the runners.
+    const RunnerFlags& runnerFlags() const { return runners_; }
 
     // --- Busy guard ---
 
     void beginBusy(const QString& job, QWidget* cancel);
     void endBusy();
-    bool cancelBusy();
     // True, reporting the lender's refusal, while a long command holds the session or another
     // groom is being made (`whileLoading` names the action then, when given).
     bool refuseIfBusy(const QString& action, const QString& whileLoading = {});
-    const LongCommandGuard& longCommand() const { return lender_.command(); }
-    void yieldStatus(const QString& text);
 
     // --- Undo, title and node list ---
 
     void undo();
     void redo();
-    // Bounds the undo history's memory (megabytes above 0) for this groom and stores the bound
-    // for later ones; moves the Edit › Undo History mark.
-    void setUndoMemory(int megabytes);
     void refreshUndoRedo();
     void refreshTitle();
-    void refreshNodeList();
-    // Marks the rows of the nodes the last evaluation failed at ("  ⚠", the error colour, the
-    // message as tool tip) and unmarks the others.
-    void markNodeList();
 
     // --- Status and panel wiring ---
 
     void note(const QString& text);
     void report(const QString& text, bool show);
     void refreshDisplay();
-    void refreshOverlay();
     void refreshStats();
-    // The last text noted or reported, and the status line's statistics.
+    // The last text noted or reported.
     const QString& lastMessage() const { return lastMessage_; }
-    const QString& statusText() const { return statusText_; }
-    // Tests: a text to tell whether the next command reports.
-    void setLastMessage(const QString& text) { lastMessage_ = text; }
-    // The scale notice last reported.
-    const ReportedNotice& reportedNotice() const { return reportedNotice_; }
-    // Tests: what a session gone from the same address would have left.
-    void setReportedNotice(const ReportedNotice& notice) { reportedNotice_ = notice; }
     void scheduleStats();
     void applyScene();
-    bool graphVisible() const;
     void setGraphVisible(bool visible);
     // The groom grown by every prop and eye; not valid with none of them.
     SceneBounds sceneBounds() const;
@@ -275,11 +194,6 @@ public:
     // entry; leaving the groom mode puts the viewport back to the camera. False, reporting it,
     // for any other name.
     bool showMode(const QString& name);
-    // The online docs when `helpAddresses` names them and a browser opens them, else the first of
-    // `docsFolders` that holds USER_GUIDE.md, as a folder.
-    void openDocs();
-    // The donation page; without one in `helpAddresses`, reports that this build names none.
-    void openSupport();
     // The help panel's "shortcuts" or "about" page (exact names); false, reporting it, for any
     // other name, the panel left as it was.
     bool showHelp(const QString& page);
@@ -296,25 +210,8 @@ public:
     // GPU preview goes off unless it was chosen (its kernels would run on the same cores, each
     // compiled on the user-interface thread at its first use).
     void noteRasteriser(bool software);
-    // Shows "Checking for updates..." at once and the answer's page when it arrives.
-    void checkForUpdates();
-    // What the help menu and the about page offer; an empty address hides its entry (at the
-    // menu's next opening).
-    const HelpAddresses& helpAddresses() const { return helpAddresses_; }
-    // Tests: the addresses to offer, and the local documentation folders openDocs tries in
-    // order.
-    void setHelpAddresses(const HelpAddresses& addresses) { helpAddresses_ = addresses; }
-    void setDocsFolders(const QStringList& folders) { docsFolders_ = folders; }
-    // The user guide's window, made by the first openDocs that finds the guide; null before.
-    GuideWindow* guideWindow() const { return guideWindow_; }
     // The menu and the entries the window keeps in step; made by the constructor.
     const WindowActions& menuActions() const { return actions_; }
-    // Runs while the turntable is on.
-    QTimer* turntableTimer() const { return turntableTimer_; }
-    // Made by the first checkForUpdates; null before.
-    UpdateChecker* updateChecker() const { return updateChecker_; }
-    // The help panel's rich text, shared by the shortcuts, about and update pages.
-    QLabel* helpLabel() const { return helpLabel_; }
 
     // --- Export, card bake and simulation ---
 
@@ -322,18 +219,11 @@ public:
     // the path under the busy guard, the panel showing the progress and its button cancelling;
     // the options pass on untouched. False when refused, failed or stopped.
     bool exportTo(const QString& target, const QString& path, const ExportOptions& options);
-    // The Export panel's button: its target, path and options. Nothing without a groom or
-    // while the panel exports.
-    void runExport();
-    // Asks for the Export panel's output path; a cancel keeps the old one.
-    void chooseExportFile();
     // The export mode, with a groom open.
     void showExport();
     // Selects the target on the Export panel without exporting; false, reporting it, for a key
     // that names none.
     bool setExportFormat(const QString& key);
-    // The Cards panel's Bake: the document's default folder and name, the panel's atlas size.
-    void bakeCards();
     // Bakes the cards' maps into the folder (empty: the document's default) under the name
     // (empty: the default export name), cancellable from the Cards panel, then shows the
     // cards. False when refused, failed or stopped.
@@ -342,48 +232,28 @@ public:
     // background work on the run goes on a worker, cancellable from the timeline at a frame's
     // end, and true says it started; without, it runs to its end. False when refused, failed or
     // stopped.
-    bool runSimulation(double frame, bool bake);
     bool simulateTo(double frame);
     bool bakeSimulation(double frame);
-    // Drops the simulated frames and the bakes; nothing without a groom.
-    void invalidateSimulation();
-    // The timeline's cache strips from the session's Simulate nodes.
-    void refreshSimulation();
     // The Cards panel's statistics from the session's cards and the stored bake.
     void refreshCards();
-    // The Export panel's, Cards panel's and timeline's Cancel to cancelBusy.
-    void wireLongCommandCancels();
 
     // --- Files: open, new, reload, save, the unsaved-changes prompt, recent files ---
 
-    // A ".groom" path (any case) opens; any other starts a new groom on the mesh.
+    // A ".groom" path (any case) opens; any other starts a new groom on the mesh. False,
+    // reporting why, when busy or the file cannot be read; the previous document, its undo list
+    // and the window stay as they were.
     bool openPath(const QString& path);
-    // Each false, reporting why, when busy or the file cannot be read; the previous document,
-    // its undo list and the window stay as they were.
-    bool openGroom(const QString& path);
-    // `afterLanding` runs once the new groom is shown.
-    bool newGroom(const QString& meshPath, std::function<void()> afterLanding = {});
-    // Ask (after the unsaved-changes prompt) for a groom or a mesh, then open it.
-    void chooseOpen();
-    void chooseMesh();
     // Opens the document's file again; false, reporting it, when it was never saved.
     bool reload();
     // Reloads, asking first in an interactive run when there are unsaved changes.
     void askReload();
     // Without a path, save as. Failures are reported; the groom stays modified.
     void save();
-    void saveAs();
     // Runs `continuation` at once, or from the modeless prompt's "Save" (once saved) or
     // "Discard" when an interactive run has unsaved changes; `action` ends its question.
     void confirmDiscard(const QString& action, std::function<void()> continuation);
     // The unsaved-changes prompt was answered for a close, which then goes ahead.
     bool closeConfirmed() const { return closeConfirmed_; }
-    // Most recent first, at most 8, one canonical absolute path a file (recentFileList).
-    static QStringList recentFiles();
-    static void rememberRecent(const QString& path);
-    // Adds a file opened or saved as to the recent files in an interactive run and shows the
-    // list.
-    void showOpened(const QString& path);
     // Made on first use, then refreshed; shown and raised.
     ReferenceWindow* openReferenceWindow();
     TransferWindow* openTransferWindow();
@@ -401,11 +271,9 @@ public:
     // Replaces `pairs` with the file's; false, reporting why, leaving them otherwise.
     bool readMarkers(const QString& path, std::vector<MarkerPair>& pairs);
 
-    // How the window asks for files (also the Export panel's and the transfer window's).
-    const FileAsk& fileAsk() const { return fileAsk_; }
-    // Tests: how it asks for a file to open, and for one to save.
-    void setAskToOpen(decltype(FileAsk::pathToOpen) ask) { fileAsk_.pathToOpen = std::move(ask); }
-    void setAskToSave(decltype(FileAsk::pathToSave) ask) { fileAsk_.pathToSave = std::move(ask); }
+    // How the window asks for files (also the Export panel's and the transfer window's), which
+    // tests replace.
+    FileAsk& fileAsk() { return fileAsk_; }
 
     // --- Presets, graph text and graph hooks ---
 
@@ -462,8 +330,6 @@ public:
     // Opens the presets menu down to the first Add-ons preset and grabs each open level.
     bool showMenu(const QString& name);
     bool showPrompt(const QString& kind);
-    // Refills the presets menu and opens it just above the overlay's Presets button.
-    void popupPresetsMenu();
     // Menus grabbed by showMenu with their top-left corners in the overlay's coordinates.
     const std::vector<std::pair<QPixmap, QPoint>>& menuSnapshots() const { return menuSnapshots_; }
     // Tests: menus to paint over the window picture.
@@ -477,19 +343,13 @@ public:
     // above 0 every prop's occlusion is recomputed against all surfaces. Frames the scene.
     // False, reporting why, for an unknown preset or an unreadable file; nothing is added.
     bool addProp(const QString& path, const QString& preset, int rays);
-    // Asks for an OBJ and adds it with 32 rays; refused in a scripted run.
-    void askProp();
     // An eye sphere in the eye preset (empty: "eye brown"), named "eye N", occluded by the
     // props only. The camera stays. False, reporting it, for a preset that is not an eye's.
     bool addEye(Vec3f centre, Vec3f forward, float radius, const QString& preset, int rays);
     // "cx, cy, cz, fx, fy, fz, r" (";" also separates), every number finite and r above 0.
     bool addEye(const QString& text);
-    // The overlay's text prompt with a first guess from the scene's bounds; accepting adds it.
-    void askEye();
     // "name=value" of the last surface's material; false, reporting it, when refused.
     bool setPropSetting(const QString& text);
-    // Asks for an image path; refused in a scripted run, nothing without a groom.
-    void askSaveImage();
     // Starts rendering the view offscreen at the viewport's device-pixel size (1280 x 720 when
     // empty), 32 frames in the Look mode, one a turn of the event loop as a long command (Escape
     // stops it), and then writing it in the format of the suffix over the file; the run's
@@ -499,47 +359,18 @@ public:
     bool saveImage(const QString& path);
     // The Save Image under way; null while none is.
     ImageSaveRun* imageSaveRun() const { return imageSave_; }
-    // The frame count of the last renderOffscreen, or the frames the last Save Image drew.
-    int lastOffscreenFrames() const { return lastOffscreenFrames_; }
     // --- View refresh, scripted settings, side panels, Display page and offscreen frames ---
 
-    // The look panel's material with the groom's own look over it, and its lighting, to the
-    // viewport's renderer.
-    void applyLook();
-    // The window's views and panels, made by the constructor and owned by their Qt parents.
-    Viewport* viewport() const { return viewport_; }
-    OverlayHost* overlay() const { return overlay_; }
-    NodeGraphView* graphView() const { return graphView_; }
-    QListWidget* nodeList() const { return nodeList_; }
-    // The parameters of the node picked in the node list, and of the graph editor's node.
-    ParamPanel* nodeListParams() const { return nodeListParams_; }
-    ParamPanel* nodeParams() const { return nodeParams_; }
-    LookPanel* lookPanel() const { return lookPanel_; }
-    BrushPanel* brushPanel() const { return brushPanel_; }
-    GuidesPanel* guidesPanel() const { return guidesPanel_; }
-    CorrectivesPanel* correctivesPanel() const { return correctivesPanel_; }
-    MapsPanel* mapsPanel() const { return mapsPanel_; }
-    // The Display page's controls.
-    DisplayPage& displayPage() const { return *displayPage_; }
-    // The Display page's common handler: its controls into `display` and the paint target to
-    // the document, then a redraw, or the full refresh when the card view changed.
-    void applyDisplayControls();
-    // Refills the Display page's choices from the document with their signals blocked.
-    void refreshScalpMaps();
-    // The scalp and every prop with their materials to the look panel and the look card.
-    void refreshSurfaces();
+    // The window's views, panels and timers.
+    WindowViews views() const;
     // Orbits, then dollies when `dolly` is above 0; the accumulation restarts.
     void adjustCamera(float yaw, float pitch, float dolly);
     // The distance only when above 0 (floored at 0.0001).
     void lookAt(Vec3f target, float distance);
-    void applyLighting(const QString& name);
-    void applyMaterial(const QString& name);
     // Each goes through its Display page switch, whose handler calls it again. A GPU preview
     // set here counts as chosen.
     void setLookdev(bool on);
-    bool lookdevOn() const { return lookdevOn_; }
     void setGpuPreview(bool on);
-    void setScalpShown(bool on);
     // False, reporting "No surface preset '<name>'", for an unknown preset.
     bool setScalpMaterial(const QString& name);
     // Unknown words fall to refine, adaptive and ACES.
@@ -548,18 +379,10 @@ public:
     void setTonemap(const QString& word);
     // "camera", "brush" or "select" in any case; false, reporting it, for any other word.
     bool setToolMode(const QString& word);
-    void setTurntable(bool on);
-    // Off remembers the symmetry in `lastSymmetry`; on brings it back.
-    void toggleSymmetry();
-    const std::string& lastSymmetry() const { return lastSymmetry_; }
     // The last of `frames` (at least one) frames of a renderer made for the call, on a QRhi of
     // its own; null when nothing could be drawn. Each out pointer may be null.
     QImage renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
                            int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs);
-    // A renderer for an offscreen picture of the view as it is: the last evaluation's scalp and
-    // hair (or cards), the display layers, the look and the props. The viewport takes the
-    // complete frame the display builder made for it.
-    std::unique_ptr<GroomRenderer> makeOffscreenRenderer();
     // Makes the kept offscreen view at this size (the same size keeps it) and notes its
     // rasteriser; false, reporting it once, when it cannot draw.
     bool prepareOffscreen(QSize size);
@@ -569,93 +392,146 @@ public:
     // camera. The brush session keeps the size.
     bool projectToScreen(Vec3f point, QSize viewSize, QPointF& pixel);
 
-    // --- Scripted brush settings and strokes, drag and orbit benchmarks ---
+    // --- Scripted brush settings and strokes ---
 
     // One "name=value" brush setting (the name in any case); no undo step. False, reporting
     // it, for a malformed text, an unknown name, a value that does not parse or a refused one.
     bool setBrushSetting(const QString& text);
     // Press, moves and release through the brush session at the view size, each dab evaluated
-    // and shown (and drawn offscreen with `drawDabs`, which also prints the stroke benchmark).
-    // True when the stroke was committed; false, reporting why, otherwise.
+    // and shown, `steps` called inside them. True when the stroke was committed; false,
+    // reporting why, otherwise.
     bool applyStroke(const std::vector<QPointF>& points, QSize viewSize, bool ctrl, bool shift,
-                     bool drawDabs);
-    // Steps the parameter from `from` to `to` without commits, each step drawn offscreen at
-    // the size, then records one undo step for the whole drag and prints its medians. False,
-    // reporting why, when it cannot run or the document refuses a value.
-    bool benchmarkDrag(const QString& node, const QString& param, double from, double to, int steps,
-                       QSize size);
-    // Orbits the viewport camera 6 degrees a frame, drawn offscreen; frames per second, 0
-    // (printing nothing) when nothing can be drawn.
-    double benchmarkOrbit(QSize size, int frames);
-    // Tests: called after each stroke move with the count of moves so far.
-    void setAfterStrokeMove(std::function<void(int)> hook) { afterStrokeMove_ = std::move(hook); }
-    // Tests: the refusal the drag step of that index meets before its value is set (empty:
-    // none), as the document's own would be handled.
-    void setDragStepRefusal(std::function<std::string(int)> refusal) {
-        dragStepRefusal_ = std::move(refusal);
-    }
-
-    // --- Live benchmark ---
-
-    // Returns at once; feeds the shown viewport one synthetic input step a drawn frame (mode
-    // "hover", "stroke", "param", "param-commit", else an orbit), ten warm-up frames and then
-    // `rounds` measured ones, watches the release and calls `done` once with the text.
-    void benchmarkLive(int rounds, const QString& mode,
-                       const std::function<void(const QString&)>& done);
-    // The live benchmark's mode "answer": input waits while look-dev refines, while a parameter
-    // drags and while the view orbits, then the idle time; `done` once with the line.
-    void benchmarkAnswering(const AnsweringPhases& phases,
-                            const std::function<void(const QString&)>& done);
-    // A commit has started on the evaluation thread and not landed.
-    bool commitInFlight() const;
-    // Nothing of the groom's is on a worker or waits to land: no long command, load, commit,
-    // warm-up or dab.
-    bool backgroundWorkLanded() const;
+                     const StrokeSteps& steps = {});
 
     // --- Overlay wiring, look card and hair colour sync, timeline wiring ---
 
-    // Hands the Export panel the groom's state and the timeline's range (1 to 1 unanimated).
-    void refreshFrameRange();
     // A HairColor drag is under way.
     bool groomColorDragging() const { return groomColorDragging_; }
-    // Tests: the refusal a groom colour value meets before it is set (empty: none).
-    void setGroomColorRefusal(GroomColorRefusal refusal) {
-        groomColorRefusal_ = std::move(refusal);
-    }
-    // While the window itself pushes values into the look panels, which then change nothing.
-    bool lookSyncing() const { return lookSyncing_; }
-    // Tests: as while the window pushes them.
-    void setLookSyncing(bool on) { lookSyncing_ = on; }
 
-    // --- Shown state: the viewed node, the surfaces, the display settings, the brush, cards ---
+    // --- Shown state, the brush, the GPU preview and the offscreen view ---
 
-    // The node whose output the view shows; empty for the Output.
-    const std::string& viewNode() const { return viewNode_; }
-    // Tests: the viewed node, without a refresh.
-    void setViewNode(const std::string& node) { viewNode_ = node; }
-    // The props and eyes, in the order they were added.
-    const std::vector<std::shared_ptr<Surface>>& surfaces() const { return surfaces_; }
-    // Tests: surfaces taken as added, without reading or occluding them.
-    void setSurfaces(std::vector<std::shared_ptr<Surface>> next) { surfaces_ = std::move(next); }
-    const DisplaySettings& display() const { return display_; }
-    // Tests and benchmarks: settings set straight, without the Display page or a refresh.
-    void setDisplaySettings(const DisplaySettings& display) { display_ = display; }
+    // The viewed node, the props and eyes, the display settings, the cards and the look-dev
+    // switch.
+    const ShownState& shown() const { return shown_; }
     // The brush tool and its stroke, which the viewport drives; its own interface keeps it.
     BrushSession& brushSession() { return brushSession_; }
-    const BrushSession& brushSession() const { return brushSession_; }
-    const GpuLookPreview& gpuPreview() const { return gpuPreview_; }
+    // The GPU preview of drags and strokes; its own interface keeps it.
+    GpuLookPreview& gpuPreview() { return gpuPreview_; }
     // The kept offscreen view; null before prepareOffscreen.
     OffscreenView* offscreen() const { return offscreen_.get(); }
-    const ShownCards& shownCards() const { return shownCards_; }
-    // Tests: cards as shown from an earlier bake.
-    void setShownCards(const ShownCards& cards) { shownCards_ = cards; }
 
 protected:
+    // Input while a long command runs; Tab between text and number fields.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // A close while busy cancels the command and closes once it ended; unsaved changes in an
     // interactive run are asked about first.
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // --- The menu's and the panels' entries (tests trigger them as a user does) ---
+    // The Cards panel's Bake: the document's default folder and name, the panel's atlas size.
+    void bakeCards();
+    // The timeline's Clear: drops the simulated frames and the bakes; nothing without a groom.
+    void invalidateSimulation();
+    // The Export panel's button: its target, path and options. Nothing without a groom or
+    // while the panel exports.
+    void runExport();
+    // Asks for the Export panel's output path; a cancel keeps the old one.
+    void chooseExportFile();
+    // Save, always asking for the path.
+    void saveAs();
+    // The donation page; without one in the help sources, reports that this build names none.
+    void openSupport();
+    // Shows "Checking for updates..." at once and the answer's page when it arrives.
+    void checkForUpdates();
+    // Ask (after the unsaved-changes prompt) for a groom or a mesh, then open it.
+    void chooseOpen();
+    void chooseMesh();
+    // Asks for an OBJ and adds it with 32 rays; refused in a scripted run.
+    void askProp();
+    // The overlay's text prompt with a first guess from the scene's bounds; accepting adds it.
+    void askEye();
+    // Asks for an image path; refused in a scripted run, nothing without a groom.
+    void askSaveImage();
+    // Off remembers the symmetry in the shown state's `lastSymmetry`; on brings it back.
+    void toggleSymmetry();
+
+    // --- Only the window's own files call these ---
+    // The look panel's material with the groom's own look over it, and its lighting, to the
+    // viewport's renderer.
+    void applyLook();
+    // The node graph view is shown.
+    bool graphVisible() const;
+    // openPath's two ways; `afterLanding` runs once the new groom is shown.
+    bool openGroom(const QString& path);
+    bool newGroom(const QString& meshPath, std::function<void()> afterLanding = {});
+    // simulateTo's or bakeSimulation's run.
+    bool runSimulation(double frame, bool bake);
+    // The node list's rows from the document, the current node kept.
+    void refreshNodeList();
+    // Refills the Display page's choices from the document with their signals blocked.
+    void refreshScalpMaps();
+    // Refills the presets menu and opens it just above the overlay's Presets button.
+    void popupPresetsMenu();
+    // Ends the long command's work at its next step (the lender's cancelCommand).
+    bool cancelBusy();
+    // Drops the groom being made; the shown one stays.
+    void cancelLoad();
+    // Guides and tubes are drawn in Groom mode over strands only.
+    void setGuideFlags(bool groomMode, bool cardsShown);
+    // True when a background re-evaluation started.
+    bool startAsyncRefresh(const EvaluationRequest& request);
+    // The commit runner holds a live evaluation (no stroke's warm-up) still running.
+    bool liveJobRunning() const;
+    // A live stroke's dabs may be evaluated elsewhere than on this thread: none is being
+    // landed, no long command runs and nothing draws offscreen.
+    bool dabsLeaveThisThread() const;
+    bool startDabs();
+    // True when a stroke's first dab waits for the commit runner's job to land instead of
+    // evaluating now, which would first wait for that job.
+    bool deferFirstDab();
+    // True when a stroke's first dab went to the dab runner, nothing running to wait for: on a
+    // large groom even the warmed preview graph's dab holds this thread too long.
+    bool startFirstDab();
+    // A dab on this thread: the stroke's preview, and the GPU preview's plan, as they stand.
+    void evaluateDabNow();
+    void showTime(double frame);
+    void refreshHairColor();
+    void refreshSelection();
+    // Shown with the groom's frame range, rate and frame when it is animated; else stopped and
+    // hidden. Then the cache strips and the Export panel's frame range.
+    void refreshTimeline();
+    void yieldStatus(const QString& text);
+    // Bounds the undo history's memory (megabytes above 0) for this groom and stores the bound
+    // for later ones; moves the Edit › Undo History mark.
+    void setUndoMemory(int megabytes);
+    // Marks the rows of the nodes the last evaluation failed at ("  ⚠", the error colour, the
+    // message as tool tip) and unmarks the others.
+    void markNodeList();
+    void refreshOverlay();
+    // The online docs when the help sources name them and a browser opens them, else the first of
+    // their folders that holds USER_GUIDE.md, as a folder.
+    void openDocs();
+    // The timeline's cache strips from the session's Simulate nodes.
+    void refreshSimulation();
+    // The Export panel's, Cards panel's and timeline's Cancel to cancelBusy.
+    void wireLongCommandCancels();
+    // Adds a file opened or saved as to the recent files in an interactive run and shows the
+    // list.
+    void showOpened(const QString& path);
+    // The Display page's common handler: its controls into `display` and the paint target to
+    // the document, then a redraw, or the full refresh when the card view changed.
+    void applyDisplayControls();
+    // The scalp and every prop with their materials to the look panel and the look card.
+    void refreshSurfaces();
+    void setTurntable(bool on);
+    // A renderer for an offscreen picture of the view as it is: the last evaluation's scalp and
+    // hair (or cards), the display layers, the look and the props. The viewport takes the
+    // complete frame the display builder made for it.
+    std::unique_ptr<GroomRenderer> makeOffscreenRenderer();
+    // Hands the Export panel the groom's state and the timeline's range (1 to 1 unanimated).
+    void refreshFrameRange();
+
     void buildMenu();
     // Through the Display page's switch, as setGpuPreview, without counting as chosen.
     void showGpuPreview(bool on);
@@ -777,27 +653,14 @@ private:
     GpuLookPreview gpuPreview_;
     std::unique_ptr<OffscreenView> offscreen_;
     RefreshReadings readings_;
-    std::optional<EvaluationRequest> lastRequest_;
+    RunnerFlags runners_;
     QTimer* commitPoll_ = nullptr;
-    bool asyncCommits_ = false;
-    bool landingCommit_ = false;
     QElapsedTimer commitClock_;
-    bool interacting_ = false;
     QTimer* dabPoll_ = nullptr;
-    bool asyncDabs_ = false;
-    bool dabsDetached_ = false;
-    bool dabQueued_ = false;
-    bool firstDabWaits_ = false;
-    bool landingDabs_ = false;
     QElapsedTimer dabClock_;
-    std::string viewNode_;
-    std::vector<std::shared_ptr<Surface>> surfaces_;
-    DisplaySettings display_;
+    ShownState shown_;
     BrushSession brushSession_;
-    ShownCards shownCards_;
     QString lastMessage_;
-    QString statusText_;
-    ReportedNotice reportedNotice_;
     StatsThrottle statsThrottle_;
     // What the strand readout shows that a glance would catch: strands or none, and what drew
     // them (the GPU preview's kernels apart). A change shows at once; the throttle keeps only
@@ -816,12 +679,8 @@ private:
     // A frame ended: books what it says of the two paths, and the switch's tool tip.
     void notePreviewFrame();
     void noteCpuEvaluation(double ms);
-    bool lookdevOn_ = true;
+    // While the window itself pushes values into the look panels, which then change nothing.
     bool lookSyncing_ = false;
-    bool framedOnce_ = false;
-    std::string lastSymmetry_ = "x";
-    std::string gpuStrokeReason_;
-    int lastOffscreenFrames_ = 0;
     QPointer<ImageSaveRun> imageSave_;
     bool groomColorDragging_ = false;
     // The Look card edited the groom's colour: the hair it lands with keeps look-dev on show, not
@@ -829,16 +688,14 @@ private:
     bool lookEditLanding_ = false;
     // The dragged value at the drag's start, for its one undo step.
     nlohmann::json groomColorBefore_;
-    QStringList docsFolders_;
     GuideWindow* guideWindow_ = nullptr;
-    HelpAddresses helpAddresses_ = builtInHelpAddresses();
+    // What the help menu and the about page offer; an empty address hides its entry (at the
+    // menu's next opening).
+    HelpSources help_;
     // The notices file the about page links.
     QString noticesFile_;
     FileAsk fileAsk_ = FileAsk::dialogs(this);
     std::vector<std::pair<QPixmap, QPoint>> menuSnapshots_;
-    std::function<void(int)> afterStrokeMove_;
-    std::function<std::string(int)> dragStepRefusal_;
-    GroomColorRefusal groomColorRefusal_;
     bool interactive_ = false;
     bool softwareRasteriserNoted_ = false;
     // By the environment, the command line, a stored choice or the user's click.

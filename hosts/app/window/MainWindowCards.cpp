@@ -101,8 +101,8 @@ bool MainWindow::finishCardBake(const CardBakeResult& bake, const QString& error
         panel->setBakeStatus(tr("Bake stopped"));
         return false;
     }
-    shownCards_.surface.reset();
-    shownCards_.bakeKey.clear();
+    shown_.cards.surface.reset();
+    shown_.cards.bakeKey.clear();
     applyScene();
     panel->setShowCards(true);
     refresh(false);

@@ -52,7 +52,7 @@ bool MainWindow::setDisplay(const QString& setting) {
     } else if (name == u"colormax") {
         displayPage_->colorMaxSpin()->setValue(readDisplayNumber(value, valid));
     } else if (name == u"clumploderror") {
-        display_.clumpLodError = readClumpLodError(value, valid);
+        shown_.display.clumpLodError = readClumpLodError(value, valid);
         refreshDisplay();
     } else if (name == u"guidepoints") {
         displayPage_->guidePointsCombo()->setCurrentIndex(readGuidePoints(value, valid));
@@ -72,7 +72,7 @@ bool MainWindow::setDisplay(const QString& setting) {
     } else if (name == u"lookdev") {
         setLookdev(readDisplaySwitch(value, valid));
     } else if (name == u"scalp") {
-        setScalpShown(readDisplaySwitch(value, valid));
+        displayPage_->scalpCheck()->setChecked(readDisplaySwitch(value, valid));
     } else {
         valid = false;
     }

@@ -220,22 +220,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-QStringList MainWindow::recentFiles() {
-    // A list stored before the entries were canonical may name one file twice.
-    return recentFileList(QSettings().value(recentFilesSettingsKey).toStringList(),
-                          recentFilesKept);
-}
-
-void MainWindow::rememberRecent(const QString& path) {
-    QSettings().setValue(recentFilesSettingsKey,
-                         recentFileList(QStringList{path} + recentFiles(), recentFilesKept));
-}
-
 void MainWindow::showOpened(const QString& path) {
     // An unattended run reads the user's settings but leaves their recent files as they were.
     if (interactive_)
-        rememberRecent(path);
-    overlay_->setRecentFiles(recentFiles());
+        rememberRecentFile(path);
+    overlay_->setRecentFiles(storedRecentFiles());
 }
 
 ReferenceWindow* MainWindow::openReferenceWindow() {

@@ -17,7 +17,7 @@ bool MainWindowToolHost::transferGroom(const QString& meshPath, const TransferOp
     return window_.transferGroom(meshPath, options, projectMaps);
 }
 
-bool MainWindowToolHost::cancelBusy() { return window_.cancelBusy(); }
+bool MainWindowToolHost::cancelBusy() { return window_.lender().cancelCommand(); }
 
 void MainWindowToolHost::save() { window_.save(); }
 

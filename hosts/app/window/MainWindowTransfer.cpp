@@ -79,7 +79,7 @@ bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& o
     if (refuseIfBusy(tr("transferring the groom")))
         return false;
     landPending();
-    lastRequest_.reset();
+    readings_.lastRequest.reset();
     if (!backgroundWork_) {
         yieldStatus(tr("Transferring..."));
         const WaitCursor waiting;

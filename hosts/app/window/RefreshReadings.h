@@ -1,8 +1,25 @@
 #pragma once
 
+#include "session/EvaluationRequest.h"
+
+#include <QString>
+
 #include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velloran {
+class GroomSession;
+}
 
 namespace velloran::app {
+
+// The scale notice last reported: the session it came from and its serial. Emptied when the
+// session is replaced: the next one counts its serials anew, maybe at the same address.
+struct ReportedNotice {
+    const GroomSession* session = nullptr;
+    uint64_t serial = 0;
+};
 
 // What the main window counted and timed of its refreshes, its runners' landings and the
 // frames it showed, for the status line, the benchmarks and tests. Milliseconds are of the last
@@ -21,6 +38,18 @@ struct RefreshReadings {
     // Timeline frames shown since playing last started or stopped.
     uint64_t framesShown = 0;
     uint64_t displayRefreshes = 0;
+    // Why the last stroke preview could not run on the GPU; empty when it could.
+    std::string gpuStrokeReason;
+    // Synchronous evaluations shown: refreshes' and grooms' first ones.
+    uint64_t evaluationsShown = 0;
+    // The request of the last of them, its time the document time it ran at; empty before one
+    // and after the groom was replaced.
+    std::optional<EvaluationRequest> lastRequest;
+    // The status line's text of the last evaluation shown without an error.
+    QString evaluationStatus;
+    ReportedNotice scaleNotice;
+    // The frame count of the last renderOffscreen, or the frames the last Save Image drew.
+    int offscreenFrames = 0;
 };
 
 } // namespace velloran::app

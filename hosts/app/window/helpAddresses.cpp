@@ -1,5 +1,6 @@
 #include "app/window/helpAddresses.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QUrl>
 
@@ -45,6 +46,12 @@ bool isRealAddress(const QString& address) {
 }
 
 QString sourceTreeDocsFolder() { return QStringLiteral(VELLORAN_SOURCE_DIR "/docs"); }
+
+HelpSources builtInHelpSources() {
+    return {
+        builtInHelpAddresses(),
+        {QCoreApplication::applicationDirPath() + QStringLiteral("/docs"), sourceTreeDocsFolder()}};
+}
 
 QString withoutScheme(const QString& address) {
     return QUrl(address, QUrl::TolerantMode).toString(QUrl::RemoveScheme).mid(2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace velloran::app {
 
@@ -26,6 +27,16 @@ bool isRealAddress(const QString& address);
 
 // The source tree's documentation folder, on the build machine.
 QString sourceTreeDocsFolder();
+
+// Where the help menu, the about page and Help > Docs send a user: the web addresses, and the
+// local documentation folders tried in order.
+struct HelpSources {
+    HelpAddresses addresses;
+    QStringList docsFolders;
+};
+
+// The built-in addresses, and the folder "docs" beside the program then the source tree's.
+HelpSources builtInHelpSources();
 
 // "https://host/path" gives "host/path": the address as a link's or a note's text.
 QString withoutScheme(const QString& address);

@@ -23,7 +23,7 @@
 namespace velloran::app {
 
 void MainWindow::frameAll() {
-    if (!document() && surfaces_.empty())
+    if (!document() && shown_.surfaces.empty())
         return;
     const SceneBounds bounds = sceneBounds();
     if (!bounds.valid)
@@ -32,15 +32,9 @@ void MainWindow::frameAll() {
     viewport_->syncBrushView();
 }
 
-void MainWindow::setDensity(double density) { displayPage_->densitySlider()->setValue(density); }
-
-void MainWindow::setPointBudget(double thousands) {
-    displayPage_->pointBudgetSlider()->setValue(thousands);
-}
-
 SceneBounds MainWindow::sceneBounds() const {
     SceneBounds bounds = document() ? document()->sceneBounds() : SceneBounds();
-    for (const std::shared_ptr<Surface>& surface : surfaces_) {
+    for (const std::shared_ptr<Surface>& surface : shown_.surfaces) {
         if (!surface || !surface->mesh)
             continue;
         for (const Vec3f& point : surface->mesh->points()) {
@@ -65,7 +59,7 @@ void MainWindow::storeLookdevChoice(bool on) {
 }
 
 QWidget* MainWindow::buildDisplayPage() {
-    displayPage_ = new DisplayPage(display_, gpuPreview_.enabled());
+    displayPage_ = new DisplayPage(shown_.display, gpuPreview_.enabled());
     DisplayPage* page = displayPage_;
     for (ValueSlider* preview : {page->densitySlider(), page->pointBudgetSlider()})
         connect(preview, &ValueSlider::released, this, [this] { refresh(false); });
@@ -91,7 +85,7 @@ QWidget* MainWindow::buildDisplayPage() {
     connect(page->cardsViewCheck(), &QCheckBox::toggled, this, [this] { applyDisplayControls(); });
     auto redrawOn = [this](QCheckBox* box, bool DisplaySettings::*field, bool repaint) {
         connect(box, &QCheckBox::toggled, this, [this, field, repaint](bool on) {
-            display_.*field = on;
+            shown_.display.*field = on;
             refreshDisplay();
             if (repaint)
                 viewport_->update();
@@ -127,28 +121,29 @@ QWidget* MainWindow::buildDisplayPage() {
 }
 
 void MainWindow::applyDisplayControls() {
-    const int32_t previousMode = display_.colorMode;
-    display_.colorMode = displayPage_->colorModeCombo()->currentData().toInt();
-    display_.colorSource = displayPage_->colorSourceCombo()->currentText().trimmed().toStdString();
-    display_.colorMin = float(displayPage_->colorMinSpin()->value());
-    display_.colorMax = float(displayPage_->colorMaxSpin()->value());
-    display_.guidePoints = displayPage_->guidePointsCombo()->currentIndex();
-    display_.guideWidth = float(displayPage_->guideWidthSlider()->value());
-    const bool previousCards = display_.cardView;
-    display_.cardView =
+    const int32_t previousMode = shown_.display.colorMode;
+    shown_.display.colorMode = displayPage_->colorModeCombo()->currentData().toInt();
+    shown_.display.colorSource =
+        displayPage_->colorSourceCombo()->currentText().trimmed().toStdString();
+    shown_.display.colorMin = float(displayPage_->colorMinSpin()->value());
+    shown_.display.colorMax = float(displayPage_->colorMaxSpin()->value());
+    shown_.display.guidePoints = displayPage_->guidePointsCombo()->currentIndex();
+    shown_.display.guideWidth = float(displayPage_->guideWidthSlider()->value());
+    const bool previousCards = shown_.display.cardView;
+    shown_.display.cardView =
         displayPage_->cardsViewCheck()->isChecked() && displayPage_->cardsViewCheck()->isEnabled();
-    display_.showCards = display_.cardView;
+    shown_.display.showCards = shown_.display.cardView;
     if (document())
         document()->setPaintTarget(
             displayPage_->scalpMapCombo()->currentData().toString().toStdString(),
             displayPage_->scalpMapChannelCombo()->currentText().toStdString());
     // Look-dev shading draws only the lit strand colours.
-    viewport_->renderer().setLookdev(lookdevOn_ && display_.colorMode == 0);
-    if (display_.colorMode != previousMode)
+    viewport_->renderer().setLookdev(shown_.lookdevOn && shown_.display.colorMode == 0);
+    if (shown_.display.colorMode != previousMode)
         refreshScalpMaps();
     if (mapsPanel_)
         mapsPanel_->refresh();
-    if (display_.cardView == previousCards)
+    if (shown_.display.cardView == previousCards)
         refreshDisplay();
     else
         refresh(false);
@@ -163,7 +158,7 @@ void MainWindow::refreshScalpMaps() {
     const std::vector<MapRow> maps = document() ? document()->maps() : std::vector<MapRow>();
     if (document()) {
         QStringList sources;
-        if (display_.colorMode == 1) {
+        if (shown_.display.colorMode == 1) {
             for (const MapRow& map : maps)
                 if (map.kind == "vertices")
                     sources << QString::fromStdString(map.name);
@@ -176,7 +171,7 @@ void MainWindow::refreshScalpMaps() {
         displayPage_->colorSourceCombo()->addItems(sources);
     }
     displayPage_->colorSourceCombo()->setEditText(
-        typed.isEmpty() ? QString::fromStdString(display_.colorSource) : typed);
+        typed.isEmpty() ? QString::fromStdString(shown_.display.colorSource) : typed);
 
     displayPage_->scalpMapCombo()->clear();
     displayPage_->scalpMapCombo()->addItem(tr("(none)"), QString());

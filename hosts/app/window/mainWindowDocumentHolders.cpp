@@ -26,7 +26,7 @@ void MainWindow::wireDocumentHolders() {
                 // A new session: its versions, serials and notices count from the start again.
                 // The views forget what they drew, so the next frame builds every layer, even
                 // hair moved unchanged.
-                reportedNotice_ = {};
+                readings_.scaleNotice = {};
                 readings_.lastDabRefreshMs = 0.0;
                 if (next)
                     next->displayBuilder().invalidateAll();

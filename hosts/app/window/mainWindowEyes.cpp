@@ -24,14 +24,14 @@ bool MainWindow::addEye(Vec3f centre, Vec3f forward, float radius, const QString
     }
     auto eye = std::make_shared<Surface>(
         sphereSurface(centre, forward, Vec3f{0, 1, 0}, radius, material, 48, 64));
-    const auto eyes = std::count_if(surfaces_.begin(), surfaces_.end(),
+    const auto eyes = std::count_if(shown_.surfaces.begin(), shown_.surfaces.end(),
                                     [](const std::shared_ptr<Surface>& s) { return s->isEye; });
     eye->name = "eye " + std::to_string(eyes + 1);
     std::vector<std::shared_ptr<const ScalpMesh>> occluders;
-    for (const std::shared_ptr<Surface>& surface : surfaces_)
+    for (const std::shared_ptr<Surface>& surface : shown_.surfaces)
         if (!surface->isEye)
             occluders.push_back(surface->mesh);
-    surfaces_.push_back(eye);
+    shown_.surfaces.push_back(eye);
     if (rays > 0)
         lender_.occlusion().cast({{eye, eye->mesh, std::move(occluders), rays, 4.0f * radius}},
                                  backgroundWork_);

@@ -25,15 +25,15 @@ constexpr int helpPagesSlot = 8;
 
 void MainWindow::openDocs() {
     QString guide;
-    for (const QString& folder : docsFolders_)
+    for (const QString& folder : help_.docsFolders)
         if (const QFileInfo file(folder + QStringLiteral("/USER_GUIDE.md")); file.isFile()) {
             guide = QDir::cleanPath(file.absoluteFilePath());
             break;
         }
-    const QString& address = helpAddresses_.docs;
+    const QString& address = help_.addresses.docs;
     if (guide.isEmpty()) {
-        const QString missing =
-            QStringLiteral("No USER_GUIDE.md in %1").arg(docsFolders_.join(QStringLiteral(" or ")));
+        const QString missing = QStringLiteral("No USER_GUIDE.md in %1")
+                                    .arg(help_.docsFolders.join(QStringLiteral(" or ")));
         if (address.isEmpty())
             report(missing, true);
         else if (QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode)))
@@ -58,7 +58,7 @@ void MainWindow::openDocs() {
 }
 
 void MainWindow::openSupport() {
-    const QString& address = helpAddresses_.donate;
+    const QString& address = help_.addresses.donate;
     if (address.isEmpty())
         report(QStringLiteral("This build of Velloran names no donation page"), true);
     else if (QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode)))
@@ -75,7 +75,7 @@ bool MainWindow::showHelp(const QString& page) {
     }
     if (page == QStringLiteral("about")) {
         showHelpPage(
-            aboutPageHtml(QCoreApplication::applicationVersion(), helpAddresses_, noticesFile_),
+            aboutPageHtml(QCoreApplication::applicationVersion(), help_.addresses, noticesFile_),
             tr("About Velloran"));
         return true;
     }

@@ -49,7 +49,8 @@ void MainWindow::landCommit(bool refreshAfter) {
     }
     const std::shared_ptr<DetachedEvaluation> job = lender_.commitRunner().takeResult();
     // Landed from a refresh, the refresh itself evaluates the waiting dab.
-    const bool dabWaits = std::exchange(firstDabWaits_, false) && refreshAfter && strokeLive();
+    const bool dabWaits =
+        std::exchange(runners_.firstDabWaits, false) && refreshAfter && strokeLive();
     if (job->preview) {
         if (document())
             lender_.session().adoptPreviewEvaluation(*job);
@@ -80,9 +81,9 @@ void MainWindow::landCommit(bool refreshAfter) {
         return;
     if (refreshAfter && document()) {
         // Evaluates now: the landed graph is current, so nothing new goes to the background.
-        landingCommit_ = true;
+        runners_.landingCommit = true;
         refresh(false);
-        landingCommit_ = false;
+        runners_.landingCommit = false;
     }
 }
 
@@ -102,15 +103,15 @@ void MainWindow::landDabs(bool refreshAfter) {
             readings_.lastDabMs = job->elapsedMs;
         }
         if (refreshAfter && strokeLive()) {
-            landingDabs_ = true;
+            runners_.landingDabs = true;
             QElapsedTimer clock;
             clock.start();
             refresh(true);
             readings_.lastDabRefreshMs = double(clock.nsecsElapsed()) / 1e6;
-            landingDabs_ = false;
+            runners_.landingDabs = false;
         }
     }
-    const bool queued = std::exchange(dabQueued_, false);
+    const bool queued = std::exchange(runners_.dabQueued, false);
     if (refreshAfter && queued && strokeLive() && !startDabs())
         refresh(true);
 }
@@ -126,34 +127,34 @@ bool MainWindow::liveJobRunning() const {
 }
 
 bool MainWindow::dabsLeaveThisThread() const {
-    return !!lender_.sessionFree() && asyncDabs_ && !offscreen_ && !landingDabs_ && document() &&
-           strokeLive();
+    return !!lender_.sessionFree() && runners_.asyncDabs && !offscreen_ && !runners_.landingDabs &&
+           document() && strokeLive();
 }
 
 bool MainWindow::requestDab() {
     if (!dabsLeaveThisThread())
         return false;
     // The waiting first dab evaluates the stroke as it stands when it lands.
-    if (firstDabWaits_)
+    if (runners_.firstDabWaits)
         return true;
     if (!lender_.dabRunner().currentJob())
         return startDabs();
-    dabQueued_ = true;
+    runners_.dabQueued = true;
     return true;
 }
 
 bool MainWindow::startFirstDab() {
     if (!dabsLeaveThisThread() || !startDabs())
         return false;
-    dabsDetached_ = true;
+    runners_.dabsDetached = true;
     return true;
 }
 
 bool MainWindow::deferFirstDab() {
     if (!dabsLeaveThisThread() || !lender_.commitRunner().currentJob())
         return false;
-    firstDabWaits_ = true;
-    dabsDetached_ = true;
+    runners_.firstDabWaits = true;
+    runners_.dabsDetached = true;
     return true;
 }
 
@@ -162,7 +163,7 @@ void MainWindow::evaluateDabNow() {
     clock.start();
     refresh(true);
     readings_.lastDabRefreshMs = double(clock.nsecsElapsed()) / 1e6;
-    dabsDetached_ = strokeLive();
+    runners_.dabsDetached = strokeLive();
 }
 
 bool MainWindow::startDabs() {
@@ -190,7 +191,7 @@ bool MainWindow::startDabs() {
         readings_.lastDabMs = job->elapsedMs;
         return false;
     }
-    dabQueued_ = false;
+    runners_.dabQueued = false;
     dabClock_.start();
     dabPoll_->start();
     return true;
@@ -207,7 +208,7 @@ void MainWindow::startCommit() {
     request.interactive = view.interactive;
     request.wantBounds = view.wantBounds;
     request.time = document()->currentTime;
-    if (!asyncCommits_ || offscreen_) {
+    if (!runners_.asyncCommits || offscreen_) {
         brushSession_.previewFrame(request);
         return;
     }

@@ -12,8 +12,6 @@ namespace velloran::app {
 
 void MainWindow::setBackgroundWork(bool on) { backgroundWork_ = on; }
 
-bool MainWindow::loading() const { return lender_.loading(); }
-
 bool MainWindow::startLoad(const GroomMaking& making) {
     EvaluationRequest request = viewRequest();
     // A new groom is shown from its output: the view node goes with the old one.
@@ -69,8 +67,9 @@ void MainWindow::showFirstEvaluation(const FirstEvaluation& first) {
         return;
     }
     readings_.lastRefreshMs = first.evaluateMs;
-    lastRequest_ = first.request;
-    lastRequest_->time = document()->currentTime;
+    ++readings_.evaluationsShown;
+    readings_.lastRequest = first.request;
+    readings_.lastRequest->time = document()->currentTime;
     showResult(*first.result, first.request, false, false);
     // The view changed while the groom was made.
     if (!sameView(first.request, viewRequest()))

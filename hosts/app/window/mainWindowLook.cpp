@@ -28,7 +28,7 @@ bool MainWindow::loadLook() {
         // A thinned preview would show the scalp through the hair; its strands stand for the
         // ones left out, as the line path's coverage does.
         const StrandSet* shown = session.lastResult().strands.get();
-        if (display_.coverageAtFullDensity && shown && session.liveGraph()) {
+        if (shown_.display.coverageAtFullDensity && shown && session.liveGraph()) {
             const uint64_t count = shown->strandCount();
             material.widthScale *= coverageWidthScale(
                 count, previewThinning(session.liveGraph()->graph, count).fullStrands);
@@ -44,7 +44,7 @@ bool MainWindow::loadLook() {
 void MainWindow::refreshSurfaces() {
     std::vector<LookPanel::SurfaceEntry> panelEntries{
         {tr("scalp"), viewport_->renderer().scalpSurface()->material}};
-    for (const std::shared_ptr<Surface>& prop : surfaces_)
+    for (const std::shared_ptr<Surface>& prop : shown_.surfaces)
         panelEntries.push_back({QString::fromStdString(prop->name), prop->material});
     std::vector<LookCard::SurfaceEntry> cardEntries;
     for (const LookPanel::SurfaceEntry& entry : panelEntries)

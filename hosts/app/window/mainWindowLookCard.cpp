@@ -7,22 +7,9 @@
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/LookPanel.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/lastNodeOfType.h"
 
 namespace velloran::app {
-namespace {
-
-// The test hook's refusal first, as the document's own would be handled.
-std::string setHairColorParam(GroomDocument& document, const MainWindow::GroomColorRefusal& refusal,
-                              const std::string& node, const std::string& param,
-                              const nlohmann::json& value, bool commit) {
-    if (refusal)
-        if (std::string refused = refusal(param, value); !refused.empty())
-            return refused;
-    return document.setParam(node, param, value, commit);
-}
-
-} // namespace
-
 void MainWindow::lookCardMaterialEdited() {
     lookSyncing_ = true;
     lookPanel_->setMaterial(overlay_->lookCard()->material());
@@ -40,14 +27,14 @@ void MainWindow::lookCardLightingEdited() {
 void MainWindow::lookCardSurfaceEdited(int index, const SurfaceMaterial& material) {
     if (index == 0) {
         viewport_->renderer().setScalpMaterial(material);
-    } else if (index >= 1 && index <= int(surfaces_.size())) {
-        surfaces_[size_t(index - 1)]->material = material;
+    } else if (index >= 1 && index <= int(shown_.surfaces.size())) {
+        shown_.surfaces[size_t(index - 1)]->material = material;
         viewport_->renderer().invalidateLook();
     }
     // The card already shows its own edit: only the look panel is told.
     std::vector<LookPanel::SurfaceEntry> entries{
         {tr("scalp"), viewport_->renderer().scalpSurface()->material}};
-    for (const std::shared_ptr<Surface>& prop : surfaces_)
+    for (const std::shared_ptr<Surface>& prop : shown_.surfaces)
         entries.push_back({QString::fromStdString(prop->name), prop->material});
     lookSyncing_ = true;
     lookPanel_->setSurfaces(entries);
@@ -65,7 +52,7 @@ bool MainWindow::groomColorRefused(const std::string& error) {
 
 void MainWindow::groomColorEdited(const std::string& param, const nlohmann::json& value,
                                   bool live) {
-    const std::string node = hairColorNode();
+    const std::string node = lastNodeOfType(document(), "HairColor");
     if (!document() || node.empty())
         return;
     bool commit = false;
@@ -75,8 +62,7 @@ void MainWindow::groomColorEdited(const std::string& param, const nlohmann::json
     } else {
         commit = !live && !groomColorDragging_;
     }
-    if (const std::string error =
-            setHairColorParam(*document(), groomColorRefusal_, node, param, value, commit);
+    if (const std::string error = document()->setParam(node, param, value, commit);
         !error.empty()) {
         // A refused release still ends the drag, and the live values already applied become
         // one step, so the next drag starts from its own value and nothing stays un-undoable.
@@ -102,8 +88,7 @@ void MainWindow::groomColorEdited(const std::string& param, const nlohmann::json
     if (!live && param == "tipColor" && value.is_array()) {
         const nlohmann::json strength = document()->paramValue(node, "tipStrength");
         if (strength.is_number() && strength.get<double>() <= 0.0 &&
-            groomColorRefused(
-                setHairColorParam(*document(), groomColorRefusal_, node, "tipStrength", 1.0, true)))
+            groomColorRefused(document()->setParam(node, "tipStrength", 1.0, true)))
             return;
     }
     lookEditLanding_ = true;
@@ -114,11 +99,10 @@ void MainWindow::groomColorEdited(const std::string& param, const nlohmann::json
 }
 
 void MainWindow::groomModeChosen(const std::string& mode) {
-    const std::string node = hairColorNode();
+    const std::string node = lastNodeOfType(document(), "HairColor");
     if (!document() || node.empty())
         return;
-    const std::string error =
-        setHairColorParam(*document(), groomColorRefusal_, node, "mode", mode, true);
+    const std::string error = document()->setParam(node, "mode", mode, true);
     if (!error.empty())
         report(QString::fromStdString(error), true);
     lookEditLanding_ = true;
@@ -126,7 +110,7 @@ void MainWindow::groomModeChosen(const std::string& mode) {
 }
 
 void MainWindow::groomSwatchChosen(const std::string& preset) {
-    const std::string node = hairColorNode();
+    const std::string node = lastNodeOfType(document(), "HairColor");
     if (!document() || node.empty())
         return;
     const HairMaterial material = hairMaterialPreset(preset);

@@ -52,8 +52,12 @@ void MainWindow::buildMenu() {
     actions_.menu->setObjectName("mainMenu");
 
     QMenu* file = actions_.menu->addMenu(tr("&File"));
-    keyed(file, tr("&Open Groom..."), QKeySequence::Open, [this] { chooseOpen(); });
-    keyed(file, tr("&New Groom on Mesh..."), QKeySequence::New, [this] { chooseMesh(); });
+    keyed(file, tr("&Open Groom..."), QKeySequence::Open, [this] {
+        chooseOpen();
+    })->setObjectName("openGroom");
+    keyed(file, tr("&New Groom on Mesh..."), QKeySequence::New, [this] {
+        chooseMesh();
+    })->setObjectName("newGroom");
     file->addSeparator();
     actions_.saveAction = keyed(file, tr("&Save"), QKeySequence::Save, [this] { save(); });
     actions_.saveAsAction =
@@ -216,8 +220,9 @@ void MainWindow::buildMenu() {
                     [this] { showHelp(QStringLiteral("shortcuts")); });
     QAction* updates =
         help->addAction(tr("Check for &Updates..."), this, [this] { checkForUpdates(); });
+    updates->setObjectName("checkForUpdates");
     QAction* community = help->addAction(tr("C&ommunity"), this, [this] {
-        QDesktopServices::openUrl(QUrl(helpAddresses_.community, QUrl::TolerantMode));
+        QDesktopServices::openUrl(QUrl(help_.addresses.community, QUrl::TolerantMode));
     });
     community->setObjectName("community");
     QAction* support = help->addAction(tr("&Support Velloran"), this, [this] { openSupport(); });
@@ -226,14 +231,12 @@ void MainWindow::buildMenu() {
     // No entry sends a user to an address this build does not name.
     const auto showOffered = [this, updates, community, support] {
         updates->setVisible(isRealAddress(updateFeedUrl()));
-        community->setVisible(!helpAddresses_.community.isEmpty());
-        support->setVisible(!helpAddresses_.donate.isEmpty());
+        community->setVisible(!help_.addresses.community.isEmpty());
+        support->setVisible(!help_.addresses.donate.isEmpty());
     };
     showOffered();
     connect(help, &QMenu::aboutToShow, this, showOffered);
 
-    docsFolders_ = {QCoreApplication::applicationDirPath() + QStringLiteral("/docs"),
-                    sourceTreeDocsFolder()};
     noticesFile_ =
         QCoreApplication::applicationDirPath() + QStringLiteral("/THIRD_PARTY_NOTICES.txt");
 

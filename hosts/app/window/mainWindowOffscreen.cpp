@@ -71,27 +71,27 @@ std::unique_ptr<GroomRenderer> MainWindow::makeOffscreenRenderer() {
     auto made = std::make_unique<GroomRenderer>();
     GroomRenderer& renderer = *made;
     if (document()) {
-        loadOffscreenScene(renderer, *document(), display_,
-                           cardsShownIn(display_, shownCards_.surface), true);
+        loadOffscreenScene(renderer, *document(), shown_.display,
+                           cardsShownIn(shown_.display, shown_.cards.surface), true);
         renderer.setHairLook(lender_.session().hairLook());
     }
     loadViewportLook(renderer, viewport_->renderer(), displayPage_->scalpCheck()->isChecked(),
-                     lookdevOn_ && display_.colorMode == 0, copiesOf(surfaces_),
-                     copyOf(shownCards_.surface));
-    renderer.clumpLod = display_.clumpLod;
-    renderer.clumpLodError = display_.clumpLodError;
-    renderer.lookdev().clumpLod = display_.clumpLod;
-    renderer.lookdev().clumpLodError = display_.clumpLodError;
+                     shown_.lookdevOn && shown_.display.colorMode == 0, copiesOf(shown_.surfaces),
+                     copyOf(shown_.cards.surface));
+    renderer.clumpLod = shown_.display.clumpLod;
+    renderer.clumpLodError = shown_.display.clumpLodError;
+    renderer.lookdev().clumpLod = shown_.display.clumpLod;
+    renderer.lookdev().clumpLodError = shown_.display.clumpLodError;
     // The new renderer made the builder rebuild every layer: the viewport takes the same
     // complete frame.
     if (document())
-        viewport_->setDisplayFrame(document()->updateDisplay(display_));
+        viewport_->setDisplayFrame(document()->updateDisplay(shown_.display));
     return made;
 }
 
 QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
                                    int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs) {
-    lastOffscreenFrames_ = frames;
+    readings_.offscreenFrames = frames;
     const std::unique_ptr<GroomRenderer> renderer = makeOffscreenRenderer();
     OffscreenResult result =
         app::renderOffscreen(*renderer, viewport_->camera(), size, frames, nullptr, 1);
@@ -124,10 +124,11 @@ bool MainWindow::prepareOffscreen(QSize size) {
     GroomRenderer& renderer = *offscreen_->renderer;
     renderer.setGpuPreview(&gpuPreview_);
     loadViewportLook(renderer, viewport_->renderer(), displayPage_->scalpCheck()->isChecked(),
-                     lookdevOn_ && display_.colorMode == 0, surfaces_, shownCards_.surface);
+                     shown_.lookdevOn && shown_.display.colorMode == 0, shown_.surfaces,
+                     shown_.cards.surface);
     if (document()) {
-        loadOffscreenScene(renderer, *document(), display_,
-                           cardsShownIn(display_, shownCards_.surface), false);
+        loadOffscreenScene(renderer, *document(), shown_.display,
+                           cardsShownIn(shown_.display, shown_.cards.surface), false);
         refreshDisplay();
     }
     return true;

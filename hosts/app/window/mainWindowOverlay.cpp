@@ -15,6 +15,7 @@
 #include "app/viewport/Viewport.h"
 #include "app/window/DisplayPage.h"
 #include "app/window/brushBarSymmetry.h"
+#include "app/window/recentFileList.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -37,7 +38,7 @@ void MainWindow::wireOverlay() {
     connect(overlay_, &OverlayHost::placeRequested, this, [this] { placeChosen(); });
     connect(overlay_, &OverlayHost::fileDropped, this,
             [this](const QString& path) { openDropped(path); });
-    overlay_->setRecentFiles(recentFiles());
+    overlay_->setRecentFiles(storedRecentFiles());
     connect(overlay_, &OverlayHost::renderRequested, this, [this] { renderChosen(); });
     connect(overlay_, &OverlayHost::modeChanged, this,
             [this](OverlayHost::Mode mode) { overlayModeChanged(int(mode)); });
@@ -106,11 +107,11 @@ void MainWindow::renderChosen() {
     }
     // Look-dev draws only solid, lit strands: the render turns on what it needs, and says so.
     QStringList turnedOn;
-    if (display_.colorMode != 0) {
+    if (shown_.display.colorMode != 0) {
         displayPage_->colorModeCombo()->setCurrentIndex(0);
         turnedOn.append(tr("Strand colors: Solid / lit"));
     }
-    if (!lookdevOn_) {
+    if (!shown_.lookdevOn) {
         setLookdev(true);
         storeLookdevChoice(true);
         turnedOn.append(tr("Lookdev"));
@@ -138,7 +139,7 @@ void MainWindow::overlayModeChanged(int mode) {
     // background, they are set here: the guides belong to Groom mode.
     const bool inBackground = lender_.commitRunner().currentJob() != nullptr;
     if (!cardsChange || inBackground) {
-        setGuideFlags(chosen == OverlayHost::Mode::Groom, display_.showCards);
+        setGuideFlags(chosen == OverlayHost::Mode::Groom, shown_.display.showCards);
         refreshDisplay();
     }
     // Until the cards land the panel says they are coming, not the figures of none.
@@ -200,9 +201,9 @@ void MainWindow::graphSelectionChanged(const std::string& node) {
 }
 
 void MainWindow::viewNodeChosen(const std::string& node) {
-    if (node == viewNode_)
+    if (node == shown_.viewNode)
         return;
-    viewNode_ = node;
+    shown_.viewNode = node;
     if (document())
         refresh(false);
 }

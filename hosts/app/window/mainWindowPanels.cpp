@@ -140,7 +140,7 @@ void MainWindow::buildPanels() {
 
     connect(guidesPanel_, &GuidesPanel::displayChanged, this, [this] {
         if (document())
-            display_.hiddenGroups = document()->hiddenGroups();
+            shown_.display.hiddenGroups = document()->hiddenGroups();
         refreshDisplay();
         guidesPanel_->refresh();
     });
@@ -165,8 +165,8 @@ void MainWindow::buildPanels() {
                     return;
                 if (index == 0) {
                     viewport_->renderer().setScalpMaterial(material);
-                } else if (index >= 1 && index <= int(surfaces_.size())) {
-                    surfaces_[size_t(index - 1)]->material = material;
+                } else if (index >= 1 && index <= int(shown_.surfaces.size())) {
+                    shown_.surfaces[size_t(index - 1)]->material = material;
                     viewport_->renderer().invalidateLook();
                 }
                 refreshSurfaces();
@@ -231,16 +231,17 @@ bool MainWindow::loadDisplay() {
     ++readings_.displayRefreshes;
     if (!document())
         return false;
-    const DisplayFrame& frame = document()->updateDisplay(display_);
+    const DisplayFrame& frame = document()->updateDisplay(shown_.display);
     const HairLook look = lender_.session().hairLook();
     const float density =
-        display_.coverageAtFullDensity ? lender_.session().lastResult().density : 1.0f;
+        shown_.display.coverageAtFullDensity ? lender_.session().lastResult().density : 1.0f;
     auto loadStrandValues = [&](GroomRenderer& renderer) {
         bool changed = renderer.setHairLook(look);
-        changed =
-            renderer.setWidthCoverage(display_.widthCoverage, display_.ribbonWidth, density) ||
-            changed;
-        return renderer.setClumpLod(display_.clumpLod, display_.clumpLodError) || changed;
+        changed = renderer.setWidthCoverage(shown_.display.widthCoverage,
+                                            shown_.display.ribbonWidth, density) ||
+                  changed;
+        return renderer.setClumpLod(shown_.display.clumpLod, shown_.display.clumpLodError) ||
+               changed;
     };
     bool changed = loadStrandValues(viewport_->renderer());
     changed = loadLook() || changed;
@@ -301,7 +302,8 @@ void MainWindow::refreshStats() {
         thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
     const GroomRenderer& renderer = viewport_->renderer();
     const LightingSetup& lighting = lookPanel_->lighting();
-    const bool refining = lookdevOn_ && display_.colorMode == 0 && lighting.quality == 1;
+    const bool refining =
+        shown_.lookdevOn && shown_.display.colorMode == 0 && lighting.quality == 1;
     overlay_->setRefinement(refining, renderer.lookdev().sampleIndex(),
                             refineSampleTarget(lighting.refineSamples), viewport_->frameMs());
 }
@@ -353,16 +355,16 @@ void MainWindow::scheduleStats() {
 }
 
 void MainWindow::applyScene() {
-    std::vector<std::shared_ptr<Surface>> shown = surfaces_;
-    if (shownCards_.surface)
-        shown.push_back(shownCards_.surface);
+    std::vector<std::shared_ptr<Surface>> shown = shown_.surfaces;
+    if (shown_.cards.surface)
+        shown.push_back(shown_.cards.surface);
     viewport_->renderer().setProps(shown);
     if (offscreen_)
         offscreen_->renderer->setProps(shown);
     if (!document())
         return;
     NamedMeshes meshes = document()->scene->file().colliders;
-    for (const std::shared_ptr<Surface>& prop : surfaces_)
+    for (const std::shared_ptr<Surface>& prop : shown_.surfaces)
         if (prop && !prop->isEye && prop->mesh)
             meshes[prop->name] = prop->mesh;
     lender_.session().setNamedMeshes(std::move(meshes));

@@ -43,15 +43,15 @@ bool MainWindow::addProp(const QString& path, const QString& preset, int rays) {
         report(tr("Cannot load the prop %1: %2").arg(path, QString::fromUtf8(error.what())), true);
         return false;
     }
-    surfaces_.push_back(prop);
+    shown_.surfaces.push_back(prop);
 
     if (rays > 0) {
         std::vector<std::shared_ptr<const ScalpMesh>> occluders;
-        for (const std::shared_ptr<Surface>& surface : surfaces_)
+        for (const std::shared_ptr<Surface>& surface : shown_.surfaces)
             occluders.push_back(surface->mesh);
         const float distance = propOcclusionDistance(sceneBounds());
         std::vector<OcclusionQueue::Job> jobs;
-        for (const std::shared_ptr<Surface>& surface : surfaces_)
+        for (const std::shared_ptr<Surface>& surface : shown_.surfaces)
             if (!surface->isEye && surface->mesh)
                 jobs.push_back({surface, surface->mesh, occluders, rays, distance});
         lender_.occlusion().cast(std::move(jobs), backgroundWork_);
@@ -80,11 +80,11 @@ void MainWindow::askProp() {
 
 bool MainWindow::setPropSetting(const QString& text) {
     const qsizetype equals = text.indexOf(QLatin1Char('='));
-    if (surfaces_.empty() || equals <= 0) {
+    if (shown_.surfaces.empty() || equals <= 0) {
         report(tr("Expected name=value on a loaded prop, got %1").arg(text), true);
         return false;
     }
-    Surface& surface = *surfaces_.back();
+    Surface& surface = *shown_.surfaces.back();
     if (!setSurfaceSetting(surface.material, text.left(equals).toStdString(),
                            text.mid(equals + 1).toStdString())) {
         report(tr("Cannot set %1 on %2").arg(text, QString::fromStdString(surface.name)), true);
@@ -95,8 +95,6 @@ bool MainWindow::setPropSetting(const QString& text) {
     viewport_->update();
     return true;
 }
-
-bool MainWindow::castingOcclusion() const { return lender_.occlusion().busy(); }
 
 void MainWindow::occlusionLanded() {
     refreshSurfaces();

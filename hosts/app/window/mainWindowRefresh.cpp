@@ -35,10 +35,10 @@ EvaluationRequest MainWindow::viewRequest() const {
     request.density = float(displayPage_->densitySlider()->value());
     request.strokeDensity = brushSession_.sculptDensity;
     request.pointBudget = displayPage_->pointBudgetSlider()->value() * 1000.0;
-    if (document() && !viewNode_.empty() && document()->node(viewNode_))
-        request.viewNode = viewNode_;
+    if (document() && !shown_.viewNode.empty() && document()->node(shown_.viewNode))
+        request.viewNode = shown_.viewNode;
     request.interactive = true;
-    const bool cards = display_.cardView || overlay_->cardsPanel()->showsCards() ||
+    const bool cards = shown_.display.cardView || overlay_->cardsPanel()->showsCards() ||
                        overlay_->mode() == OverlayHost::Mode::Cards;
     // The cards graph builds the shown cards from every strand: the live graph's Cards nodes pass
     // their strands through rather than build them a second time at the view's budget.
@@ -65,7 +65,7 @@ void MainWindow::refresh(bool forced) {
         return;
     // A value dragged while a job runs waits for its landing, whose refresh evaluates the value
     // then on the job's work.
-    if (!forced && interacting_ && !strokeLive() && liveJobRunning())
+    if (!forced && runners_.interacting && !strokeLive() && liveJobRunning())
         return;
 
     landDabs(false);
@@ -88,16 +88,19 @@ void MainWindow::refresh(bool forced) {
     readings_.lastRefreshMs = double(clock.nsecsElapsed()) / 1e6;
     // A landing's refresh shows work done elsewhere, which the landing timed; one that ran no
     // node timed nothing of the CPU path.
-    if (!forced && !strokePreviewed && !landingCommit_ && session.nodeEvaluations() != runsBefore)
+    if (!forced && !strokePreviewed && !runners_.landingCommit &&
+        session.nodeEvaluations() != runsBefore)
         noteCpuEvaluation(readings_.lastRefreshMs);
-    lastRequest_ = request;
-    lastRequest_->time = document()->currentTime;
+    ++readings_.evaluationsShown;
+    readings_.lastRequest = request;
+    readings_.lastRequest->time = document()->currentTime;
     showResult(*result, request, forced, strokePreviewed);
 }
 
 void MainWindow::setGuideFlags(bool groomMode, bool cardsShown) {
-    display_.showGuides = displayPage_->guidesCheck()->isChecked() && !cardsShown && groomMode;
-    display_.showTubes = displayPage_->tubesCheck()->isChecked() && !cardsShown && groomMode;
+    shown_.display.showGuides =
+        displayPage_->guidesCheck()->isChecked() && !cardsShown && groomMode;
+    shown_.display.showTubes = displayPage_->tubesCheck()->isChecked() && !cardsShown && groomMode;
 }
 
 void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequest& request,
@@ -113,9 +116,9 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     if (firstError)
         report(QString::fromStdString(firstError->text), true);
     if (session.scaleMessageSerial() != 0 &&
-        (reportedNotice_.session != &session ||
-         reportedNotice_.serial != session.scaleMessageSerial())) {
-        reportedNotice_ = {&session, session.scaleMessageSerial()};
+        (readings_.scaleNotice.session != &session ||
+         readings_.scaleNotice.serial != session.scaleMessageSerial())) {
+        readings_.scaleNotice = {&session, session.scaleMessageSerial()};
         report(QString::fromStdString(session.scaleMessage()), true);
     }
 
@@ -133,8 +136,8 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     const bool bakedShown = cardsShown && cardsPanel->showsMaps() && bake && !bake->preview.empty();
     // Baked cards draw as their textured surface: the display's flat card mesh, at the same
     // depth, would cover it.
-    display_.showCards = cardsShown && !bakedShown;
-    display_.cardOption = display_.showCards;
+    shown_.display.showCards = cardsShown && !bakedShown;
+    shown_.display.cardOption = shown_.display.showCards;
     setGuideFlags(overlay_->mode() == OverlayHost::Mode::Groom, cardsShown);
 
     const std::shared_ptr<const StrandSet> hair = cardsShown ? nullptr : result.strands;
@@ -147,19 +150,19 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
         offscreen_->renderer->setHair(hair, result.strandsRevision, change);
     }
     if (bakedShown) {
-        if (!shownCards_.surface || shownCards_.revision != result.cardsRevision ||
-            shownCards_.bakeKey != bake->preview) {
+        if (!shown_.cards.surface || shown_.cards.revision != result.cardsRevision ||
+            shown_.cards.bakeKey != bake->preview) {
             // The scene's props are mutable surfaces: the window keeps a copy of the built one.
-            shownCards_.surface = std::make_shared<Surface>(
+            shown_.cards.surface = std::make_shared<Surface>(
                 *app::cardsSurface(*result.cardMesh, bake->preview, session.hairLook().roughness));
-            shownCards_.revision = result.cardsRevision;
-            shownCards_.bakeKey = bake->preview;
+            shown_.cards.revision = result.cardsRevision;
+            shown_.cards.bakeKey = bake->preview;
             applyScene();
             pictureChanged = true;
         }
-    } else if (shownCards_.surface) {
-        shownCards_.surface.reset();
-        shownCards_.bakeKey.clear();
+    } else if (shown_.cards.surface) {
+        shown_.cards.surface.reset();
+        shown_.cards.bakeKey.clear();
         applyScene();
         pictureChanged = true;
     }
@@ -179,14 +182,14 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
 
     if (strokePreviewed && !gpuPreview_.currentPlan() && request.warmNode.empty()) {
         std::string reason;
-        gpuStrokeReason_ = gpuPreview_.canPreviewDrag(reason) ? std::string() : reason;
-        if (!gpuStrokeReason_.empty() && !forced)
+        readings_.gpuStrokeReason = gpuPreview_.canPreviewDrag(reason) ? std::string() : reason;
+        if (!readings_.gpuStrokeReason.empty() && !forced)
             report(tr("The stroke previews on the CPU: %1")
-                       .arg(QString::fromStdString(gpuStrokeReason_)),
+                       .arg(QString::fromStdString(readings_.gpuStrokeReason)),
                    false);
     }
-    if (!framedOnce_) {
-        framedOnce_ = true;
+    if (!shown_.framedOnce) {
+        shown_.framedOnce = true;
         frameAll();
     }
     if (!firstError) {
@@ -194,12 +197,12 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
         const PreviewThinning thinning = session.liveGraph()
                                              ? previewThinning(session.liveGraph()->graph, shown)
                                              : PreviewThinning{};
-        statusText_ =
+        readings_.evaluationStatus =
             evaluationStatus(shown, result.strands ? result.strands->pointCount() : 0, guides,
                              readings_.lastRefreshMs, thinning.fullStrands,
                              thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
         if (!forced)
-            report(statusText_, false);
+            report(readings_.evaluationStatus, false);
         scheduleStats();
     }
     if (!forced && viewport_->toolMode() == Viewport::ToolMode::Brush && !strokeLive())
@@ -207,11 +210,12 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
 }
 
 bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
-    if (!asyncCommits_ || landingCommit_ || offscreen_ || interacting_ || strokeLive() ||
-        !request.warmNode.empty() || gpuPreview_.hasPendingRun() || gpuPreview_.currentPlan())
+    if (!runners_.asyncCommits || runners_.landingCommit || offscreen_ || runners_.interacting ||
+        strokeLive() || !request.warmNode.empty() || gpuPreview_.hasPendingRun() ||
+        gpuPreview_.currentPlan())
         return false;
-    if (!lastRequest_ || !sameView(*lastRequest_, request) ||
-        lastRequest_->time != document()->currentTime)
+    if (!readings_.lastRequest || !sameView(*readings_.lastRequest, request) ||
+        readings_.lastRequest->time != document()->currentTime)
         return false;
     GroomSession& session = lender_.session();
     if (!session.liveGraph() || session.strokeInProgress())

@@ -8,6 +8,7 @@
 #include "app/panels/CorrectivesPanel.h"
 #include "app/panels/GuidesPanel.h"
 #include "app/panels/Timeline.h"
+#include "app/window/lastNodeOfType.h"
 #include "app/window/readGroomColor.h"
 #include "guides/GuideHierarchy.h"
 #include "session/GroomSession.h"
@@ -15,7 +16,8 @@
 namespace velloran::app {
 
 void MainWindow::refreshHairColor() {
-    overlay_->lookCard()->setGroomColor(readGroomColor(document(), hairColorNode()));
+    overlay_->lookCard()->setGroomColor(
+        readGroomColor(document(), lastNodeOfType(document(), "HairColor")));
 }
 
 void MainWindow::refreshSelection() {
@@ -29,15 +31,6 @@ void MainWindow::refreshSelection() {
     brushPanel_->refresh();
     guidesPanel_->refresh();
     correctivesPanel_->refresh();
-}
-
-std::string MainWindow::lookupNode(const std::string& type) const {
-    std::string found;
-    if (document())
-        for (const NodeSummary& node : document()->nodes())
-            if (node.type == type)
-                found = node.name;
-    return found;
 }
 
 bool MainWindow::setTime(double frame) {

@@ -64,7 +64,7 @@ bool MainWindow::saveImage(const QString& path) {
 }
 
 void MainWindow::finishImageSave(ImageSaveRun& run, ImageSaveRun::Outcome outcome) {
-    lastOffscreenFrames_ = run.framesDrawn();
+    readings_.offscreenFrames = run.framesDrawn();
     imageSave_ = nullptr;
     run.deleteLater();
     endBusy();

@@ -51,17 +51,13 @@ void MainWindow::lookAt(Vec3f target, float distance) {
     viewport_->update();
 }
 
-void MainWindow::applyLighting(const QString& name) { lookPanel_->applyLightingPreset(name); }
-
-void MainWindow::applyMaterial(const QString& name) { lookPanel_->applyHairPreset(name); }
-
 void MainWindow::setLookdev(bool on) {
     if (displayPage_->lookdevCheck()->isChecked() != on) {
         displayPage_->lookdevCheck()->setChecked(on);
         return;
     }
-    lookdevOn_ = on;
-    viewport_->renderer().setLookdev(on && display_.colorMode == 0);
+    shown_.lookdevOn = on;
+    viewport_->renderer().setLookdev(on && shown_.display.colorMode == 0);
     viewport_->update();
 }
 
@@ -78,8 +74,6 @@ void MainWindow::showGpuPreview(bool on) {
     gpuPreview_.setEnabled(on);
     viewport_->update();
 }
-
-void MainWindow::setScalpShown(bool on) { displayPage_->scalpCheck()->setChecked(on); }
 
 bool MainWindow::setScalpMaterial(const QString& name) {
     const SurfaceMaterial material = surfaceMaterialPreset(name.toStdString());
@@ -149,13 +143,13 @@ void MainWindow::setTurntable(bool on) {
 void MainWindow::toggleSymmetry() {
     BrushToolSettings& settings = brushSession_.tool.settings;
     const bool wasOn = settings.brush.topologySymmetry || settings.brush.symmetryAxis >= 0;
-    std::string toggled = lastSymmetry_;
+    std::string toggled = shown_.lastSymmetry;
     if (wasOn) {
         toggled = settings.symmetryName();
-        lastSymmetry_ = toggled;
+        shown_.lastSymmetry = toggled;
         settings.setSymmetry("none");
     } else {
-        settings.setSymmetry(lastSymmetry_);
+        settings.setSymmetry(shown_.lastSymmetry);
     }
     viewport_->syncBrushView();
     viewport_->updateBrushOverlay();

@@ -1,39 +1,24 @@
 #include "app/window/MainWindow.h"
 
 #include "app/document/GroomDocument.h"
-#include "app/render/OffscreenResult.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/setBrushView.h"
-#include "app/window/BenchmarkReports.h"
-#include "app/window/OffscreenView.h"
 #include "session/GroomSession.h"
 #include "strands/StrandSet.h"
 
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace velloran::app {
 namespace {
 
 double elapsedMs(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
 
-// The measurements of one stroke.
-struct StrokeTimes {
-    double pressMs = 0.0;
-    double pressEvaluateMs = 0.0;
-    double dabMsSum = 0.0;
-    double evaluateMsSum = 0.0;
-    double slowestDabMs = 0.0;
-    std::vector<double> dabMs;
-    int gpuDrawn = 0;
-};
-
 } // namespace
 
 bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize, bool ctrl,
-                             bool shift, bool drawDabs) {
+                             bool shift, const StrokeSteps& steps) {
     if (!document()) {
         report(tr("No groom open to stroke"), true);
         return false;
@@ -41,12 +26,6 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
     if (points.empty()) {
         report(tr("A stroke needs at least one point"), true);
         return false;
-    }
-    if (drawDabs) {
-        if (!prepareOffscreen(viewSize))
-            return false;
-        renderOffscreenFrame(false);
-        startCommit();
     }
     setBrushView(brushSession_, viewport_->camera(), viewSize.width(), viewSize.height());
 
@@ -57,30 +36,21 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
     const uint64_t evaluationsBefore = session.nodeEvaluations();
     const uint64_t incrementalBefore = session.incrementalEvaluations();
 
-    // The forced refresh and, drawing dabs, the frame it shows: the time to the drawn frame.
-    const auto measureStep = [&](bool first) {
+    // The forced refresh and what the caller shows of it: the time to the drawn frame.
+    const auto measureStep = [&](int moves) {
         if (!lender_.session().strokeInProgress())
             return;
         clock.restart();
         refresh(true);
         const double refreshMs = elapsedMs(clock);
-        if (drawDabs) {
-            renderOffscreenFrame(false);
-            const GroomRenderer& renderer = *offscreen_->renderer;
-            const bool moreWanted = (renderer.lookdevDrew() && renderer.lookdev().isRefining()) ||
-                                    renderer.needsAnotherFrame();
-            if (moreWanted && !renderer.gpuPreviewRan())
-                renderOffscreenFrame(false);
-            if (renderer.gpuPreviewRan())
-                ++times.gpuDrawn;
-        }
+        if (steps.shown)
+            steps.shown(moves);
         const double ms = elapsedMs(clock);
-        if (first) {
+        if (moves == 0) {
             times.pressMs = ms;
             times.pressEvaluateMs = refreshMs;
             return;
         }
-        times.dabMsSum += ms;
         times.evaluateMsSum += readings_.lastRefreshMs;
         times.slowestDabMs = std::max(times.slowestDabMs, ms);
         times.dabMs.push_back(ms);
@@ -92,23 +62,21 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
                true);
         return false;
     }
-    measureStep(true);
+    measureStep(0);
     // A move's error cancelled the stroke; the release that follows succeeds and clears it.
     std::string moveError;
     for (std::size_t i = 1; i < points.size(); ++i) {
         brushSession_.move(points[i], 1.0f);
-        if (afterStrokeMove_)
-            afterStrokeMove_(int(i));
+        measureStep(int(i));
         if (!brushSession_.error.empty()) {
             moveError = brushSession_.error;
             break;
         }
-        measureStep(false);
     }
 
     clock.restart();
     brushSession_.release();
-    const double commitMs = elapsedMs(clock);
+    times.commitMs = elapsedMs(clock);
     for (const std::string& message : brushSession_.takeMessages())
         report(QString::fromStdString(message), true);
     const std::string& error = brushSession_.error.empty() ? moveError : brushSession_.error;
@@ -119,14 +87,17 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
     }
 
     const int dabs = int(times.dabMs.size());
+    double dabMsSum = 0.0;
+    for (const double ms : times.dabMs)
+        dabMsSum += ms;
     if (dabs > 0)
-        readings_.lastDabMs = times.dabMsSum / dabs;
+        readings_.lastDabMs = dabMsSum / dabs;
     clock.restart();
     guidesChanged();
-    const double viewEvaluateMs = elapsedMs(clock);
-    if (drawDabs)
-        renderOffscreenFrame(false);
-    const double viewMs = elapsedMs(clock);
+    times.viewEvaluateMs = elapsedMs(clock);
+    if (steps.viewShown)
+        steps.viewShown();
+    times.viewMs = elapsedMs(clock);
 
     const StrandSet* strands = session.lastResult().strands.get();
     const QString tool = QString::fromStdString(brushSession_.tool.settings.toolName());
@@ -135,39 +106,17 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
               "incremental")
                .arg(tool)
                .arg(dabs)
-               .arg(dabs > 0 ? times.dabMsSum / dabs : 0.0, 0, 'f', 1)
+               .arg(dabs > 0 ? dabMsSum / dabs : 0.0, 0, 'f', 1)
                .arg(dabs > 0 ? times.evaluateMsSum / dabs : 0.0, 0, 'f', 1)
                .arg(times.slowestDabMs, 0, 'f', 1)
-               .arg(commitMs, 0, 'f', 1)
-               .arg(viewMs, 0, 'f', 1)
+               .arg(times.commitMs, 0, 'f', 1)
+               .arg(times.viewMs, 0, 'f', 1)
                .arg(strands ? qulonglong(strands->strandCount()) : 0ull)
                .arg(qulonglong(session.nodeEvaluations() - evaluationsBefore))
                .arg(qulonglong(session.incrementalEvaluations() - incrementalBefore)),
            false);
-
-    if (drawDabs) {
-        const GroomRenderer& renderer = *offscreen_->renderer;
-        StrokeBenchmark line;
-        line.tool = tool;
-        line.lookdev = renderer.lookdevDrew();
-        line.pressMs = times.pressMs;
-        line.pressEvaluateMs = times.pressEvaluateMs;
-        line.dabMs = times.dabMs;
-        line.gpuDrawn = times.gpuDrawn;
-        line.releaseAndViewMs = commitMs + viewMs;
-        line.releaseEvaluateMs = commitMs + viewEvaluateMs;
-        if (line.lookdev) {
-            line.uploadStrands = renderer.lookdev().uploadedStrands();
-            line.uploadPartial = renderer.lookdev().lastUploadPartial();
-            line.uploadMs = renderer.lookdev().uploadMs();
-        } else {
-            line.uploadStrands = renderer.lastUploadStrands();
-            line.uploadPartial = renderer.lastUploadPartial();
-            line.uploadMs = renderer.lastUploadMs();
-        }
-        std::fputs(strokeBenchmarkLine(line).toLocal8Bit().constData(), stdout);
-        std::fflush(stdout);
-    }
+    if (steps.times)
+        *steps.times = std::move(times);
     viewport_->syncBrushView();
     return true;
 }

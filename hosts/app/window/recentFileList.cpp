@@ -1,7 +1,10 @@
 #include "app/window/recentFileList.h"
 
+#include "app/window/windowSettingsKeys.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 
 namespace velloran::app {
 
@@ -23,6 +26,17 @@ QStringList recentFileList(const QStringList& paths, int kept) {
             list << entry;
     }
     return list;
+}
+
+QStringList storedRecentFiles() {
+    // A list stored before the entries were canonical may name one file twice.
+    return recentFileList(QSettings().value(recentFilesSettingsKey).toStringList(),
+                          recentFilesKept);
+}
+
+void rememberRecentFile(const QString& path) {
+    QSettings().setValue(recentFilesSettingsKey,
+                         recentFileList(QStringList{path} + storedRecentFiles(), recentFilesKept));
 }
 
 } // namespace velloran::app

@@ -12,4 +12,10 @@ QString recentFilePath(const QString& path);
 // most recent place), at most `kept` entries.
 QStringList recentFileList(const QStringList& paths, int kept);
 
+// The stored Recent list, most recent first: at most 8 entries, one a file.
+QStringList storedRecentFiles();
+
+// Puts the file first in the stored Recent list.
+void rememberRecentFile(const QString& path);
+
 } // namespace velloran::app

@@ -76,7 +76,7 @@ TEST(ConcurrentBackgroundWork, TheReadoutsWaitForEachCommandThatHoldsTheSession)
         EXPECT_TRUE(windowtest::idleAfterLongCommand(window));
         // Taken back, the session is read again.
         window.refreshStats();
-        EXPECT_FALSE(window.statusText().isEmpty());
+        EXPECT_FALSE(window.refreshReadings().evaluationStatus.isEmpty());
     }
 }
 
@@ -86,10 +86,10 @@ TEST(ConcurrentBackgroundWork, AnEditDuringABackgroundOpenIsRefusedAndTheOpenedG
     MainWindow window;
     ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
     GroomDocument* shown = window.document();
-    for (int row = 0; row < window.nodeList()->count(); ++row)
-        if (window.nodeList()->item(row)->data(Qt::UserRole).toString() == "resample")
-            window.nodeList()->setCurrentRow(row);
-    const ParamPanel::Row* row = window.nodeListParams()->findRow("segments");
+    for (int row = 0; row < window.views().nodeList->count(); ++row)
+        if (window.views().nodeList->item(row)->data(Qt::UserRole).toString() == "resample")
+            window.views().nodeList->setCurrentRow(row);
+    const ParamPanel::Row* row = window.views().nodeListParams->findRow("segments");
     ASSERT_NE(row, nullptr);
     auto* slider = qobject_cast<ValueSlider*>(row->editors.front());
     ASSERT_NE(slider, nullptr);
@@ -101,7 +101,7 @@ TEST(ConcurrentBackgroundWork, AnEditDuringABackgroundOpenIsRefusedAndTheOpenedG
     window.setBackgroundWork(true);
     const QString b = files.savedGroom("b.groom");
     ASSERT_TRUE(window.openPath(b));
-    ASSERT_TRUE(window.loading());
+    ASSERT_TRUE(window.lender().loading());
     // Pressed and dragged without a turn of the event loop: the groom cannot land meanwhile.
     QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(60, 8));
     for (int i = 1; i <= 3; ++i)
@@ -116,7 +116,7 @@ TEST(ConcurrentBackgroundWork, AnEditDuringABackgroundOpenIsRefusedAndTheOpenedG
     EXPECT_EQ(shown->undoPosition(), 1u);
     EXPECT_EQ(windowtest::groomText(window), text);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.lender().loading(); }, 60000));
     ASSERT_NE(window.document(), nullptr);
     EXPECT_EQ(window.document()->filePath, b.toStdString());
     EXPECT_EQ(window.document()->applyParam("resample", "segments", 9, true), "");
@@ -131,9 +131,9 @@ TEST(ConcurrentBackgroundWork, OcclusionCastsBesideTheReadouts) {
     windowtest::writeTextFile(prop.toStdString(),
                               windowtest::sphereObj("ball", {0, 0.5f, 0}, 0.5f, 8, 16));
     ASSERT_TRUE(window.addProp(prop, "", 8));
-    EXPECT_TRUE(window.castingOcclusion());
-    ASSERT_TRUE(readoutsUntil(window, [&] { return !window.castingOcclusion(); }));
-    EXPECT_FALSE(window.surfaces().at(0)->occlusion.empty());
+    EXPECT_TRUE(window.lender().occlusion().busy());
+    ASSERT_TRUE(readoutsUntil(window, [&] { return !window.lender().occlusion().busy(); }));
+    EXPECT_FALSE(window.shown().surfaces.at(0)->occlusion.empty());
 }
 
 } // namespace

@@ -40,7 +40,7 @@ using windowtest::presetText;
 
 // A shown window with the fixture groom drawn on the plain path.
 void showGroom(MainWindow& window, QSize size, const std::string& path = {}) {
-    window.viewport()->renderer().setLookdev(false);
+    window.views().viewport->renderer().setLookdev(false);
     window.setDocument(windowtest::fixtureGroom(path));
     window.resize(size);
     window.show();
@@ -56,7 +56,7 @@ QImage capture(MainWindow& window) {
         picture = image;
         arrived = true;
     });
-    window.viewport()->update();
+    window.views().viewport->update();
     EXPECT_TRUE(QTest::qWaitFor([&] { return arrived; }, 5000)) << "no frame arrived";
     return picture;
 }
@@ -67,7 +67,7 @@ QSize scaledSize(const QWidget& widget) {
 }
 
 QPoint inOverlay(const MainWindow& window, const QWidget& menu) {
-    return window.overlay()->mapFromGlobal(menu.mapToGlobal(QPoint(0, 0)));
+    return window.views().overlay->mapFromGlobal(menu.mapToGlobal(QPoint(0, 0)));
 }
 
 void closeMenus(MainWindow& window) {
@@ -79,7 +79,7 @@ TEST(MainWindowCaptureShownGl, TheScreenCaptureFollowsTheNextFrameAndRunsOnce) {
     MainWindow window;
     showGroom(window, QSize(560, 400));
     std::vector<std::string> order;
-    QObject::connect(window.viewport(), &Viewport::frameDrawn, &window,
+    QObject::connect(window.views().viewport, &Viewport::frameDrawn, &window,
                      [&] { order.push_back("frame"); });
     std::vector<QImage> pictures;
     window.captureWindow([&](const QImage& image) {
@@ -87,15 +87,15 @@ TEST(MainWindowCaptureShownGl, TheScreenCaptureFollowsTheNextFrameAndRunsOnce) {
         pictures.push_back(image);
     });
     EXPECT_TRUE(order.empty());
-    window.viewport()->update();
+    window.views().viewport->update();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pictures.empty(); }, 5000));
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order.front(), "frame") << "the picture waits for a frame drawn after the call";
     const QImage& picture = pictures.front();
-    ASSERT_EQ(picture.size(), scaledSize(*window.overlay()));
+    ASSERT_EQ(picture.size(), scaledSize(*window.views().overlay));
     // The groom's strands: not every viewport pixel is the window background.
-    const QRect area(window.viewport()->mapTo(window.overlay(), QPoint(0, 0)),
-                     window.viewport()->size());
+    const QRect area(window.views().viewport->mapTo(window.views().overlay, QPoint(0, 0)),
+                     window.views().viewport->size());
     int drawn = 0;
     for (int y = area.top(); y < area.bottom(); y += 4)
         for (int x = area.left(); x < area.right(); x += 4)
@@ -106,8 +106,8 @@ TEST(MainWindowCaptureShownGl, TheScreenCaptureFollowsTheNextFrameAndRunsOnce) {
     // Two frames before the one-shot's context is gone still start one timer.
     pictures.clear();
     window.captureWindow([&](const QImage& image) { pictures.push_back(image); });
-    emit window.viewport()->frameDrawn();
-    emit window.viewport()->frameDrawn();
+    emit window.views().viewport->frameDrawn();
+    emit window.views().viewport->frameDrawn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pictures.empty(); }, 5000));
     QTest::qWait(800);
     EXPECT_EQ(pictures.size(), 1u);
@@ -245,10 +245,10 @@ TEST(MainWindowCaptureShownGl, TheMenuHookGrabsThePresetsCascadeAtItsMenus) {
 TEST(MainWindowCaptureShownGl, ThePresetsMenuOpensJustAboveItsButton) {
     MainWindow window;
     showGroom(window, QSize(560, 400));
-    window.popupPresetsMenu();
+    emit window.views().overlay->presetsRequested();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return window.menuActions().presetsMenu->isVisible(); }, 2000));
-    const QRect button = window.overlay()->presetsButtonRect();
+    const QRect button = window.views().overlay->presetsButtonRect();
     const QRect menu(inOverlay(window, *window.menuActions().presetsMenu),
                      window.menuActions().presetsMenu->size());
     EXPECT_EQ(menu.left(), button.left());
@@ -263,7 +263,7 @@ TEST(MainWindowScreenshotsFromEnvironment, EachScreenshotStateIsCapturedAtTheSca
     const QTemporaryDir files;
     MainWindow window;
     showGroom(window, QSize(1000, 700), QDir(files.path()).filePath("strokes.groom").toStdString());
-    ASSERT_DOUBLE_EQ(window.overlay()->devicePixelRatioF(), 1.5);
+    ASSERT_DOUBLE_EQ(window.views().overlay->devicePixelRatioF(), 1.5);
     PresetFolders::write(folders.first, "bob", presetText(*window.document(), "Bob", "Add-ons"));
 
     const struct {
@@ -289,8 +289,8 @@ TEST(MainWindowScreenshotsFromEnvironment, EachScreenshotStateIsCapturedAtTheSca
         const QString path = QDir(VELLORAN_WINDOW_SCREENSHOTS)
                                  .filePath(QString("capture-1.5-%1.png").arg(state.name));
         ASSERT_TRUE(picture.save(path));
-        EXPECT_EQ(QImageReader(path).size(), QSize(qRound(window.overlay()->width() * 1.5),
-                                                   qRound(window.overlay()->height() * 1.5)));
+        EXPECT_EQ(QImageReader(path).size(), QSize(qRound(window.views().overlay->width() * 1.5),
+                                                   qRound(window.views().overlay->height() * 1.5)));
     }
     closeMenus(window);
 }

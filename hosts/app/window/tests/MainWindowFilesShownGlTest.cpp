@@ -36,14 +36,14 @@ namespace {
 
 TEST(MainWindowFilesShownGl, AClosingDuringAnExportNotesItAndClosesWhenItEnds) {
     MainWindow window;
-    window.viewport()->renderer().setLookdev(false);
+    window.views().viewport->renderer().setLookdev(false);
     window.setDocument(windowtest::fixtureGroom());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.beginBusy("export", nullptr);
     EXPECT_FALSE(window.close());
     EXPECT_EQ(window.lastMessage(), "Stopping the export before closing...");
-    EXPECT_TRUE(window.longCommand().cancelRequested());
+    EXPECT_TRUE(window.lender().command().cancelRequested());
     EXPECT_TRUE(window.isVisible());
     window.endBusy();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -58,36 +58,36 @@ TEST(MainWindowFilesShownGl, ATransferRepointsTheShownGraphAndTheOffscreenRender
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.prepareOffscreen(QSize(64, 48)));
     window.setGraphVisible(true);
-    window.graphView()->selectNode("length");
-    ASSERT_EQ(window.graphView()->state().currentNode, "length");
+    window.views().graphView->selectNode("length");
+    ASSERT_EQ(window.views().graphView->state().currentNode, "length");
 
     ASSERT_TRUE(
         window.transferGroom(files.squareObj("head2.obj", 2.0f), TransferMethod::closest, true));
     const ScalpMesh* scalp = window.document()->session().scalp().get();
     EXPECT_EQ(window.offscreen()->renderer->scalpSurface()->mesh.get(), scalp);
-    EXPECT_EQ(window.viewport()->renderer().scalpSurface()->mesh.get(), scalp);
-    EXPECT_EQ(window.graphView()->state().currentNode, "")
+    EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->mesh.get(), scalp);
+    EXPECT_EQ(window.views().graphView->state().currentNode, "")
         << "the editor was given the groom again";
 }
 
 TEST(MainWindowFilesShownGl, TheUnsavedChangesPromptOverTheWindow) {
     MainWindow window;
     // The plain path: the look-dev renderer is the look-dev suites' to picture.
-    window.viewport()->renderer().setLookdev(false);
+    window.views().viewport->renderer().setLookdev(false);
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setInteractive(true);
     window.confirmDiscard("quitting", [] {});
-    ASSERT_TRUE(window.overlay()->promptShown());
+    ASSERT_TRUE(window.views().overlay->promptShown());
     QTest::qWait(50);
     const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
     const QImage shot = window.grab().toImage();
     EXPECT_TRUE(shot.save(folder.filePath("files-unsaved-prompt.png")));
     EXPECT_EQ(shot.size(), window.size() * shot.devicePixelRatio());
-    ASSERT_TRUE(window.overlay()->clickPromptButton("Cancel"));
+    ASSERT_TRUE(window.views().overlay->clickPromptButton("Cancel"));
 }
 
 TEST(MainWindowFilesShownGl, TheSideWindowsAreMadeOnceAndRefreshed) {
@@ -113,9 +113,9 @@ TEST(MainWindowFilesShownGl, TheSideWindowsAreMadeOnceAndRefreshed) {
     EXPECT_TRUE(reference->isVisible());
 
     // The photos' edit refreshes the groom as any guide edit does.
-    window.forgetLastRequest();
+    const uint64_t evaluations = window.refreshReadings().evaluationsShown;
     emit reference->guidesChanged();
-    EXPECT_TRUE(window.lastRequest().has_value());
+    EXPECT_GT(window.refreshReadings().evaluationsShown, evaluations);
 }
 
 // Every view that holds the groom, its session or its scalp, after each way a groom replaces the
@@ -144,9 +144,9 @@ TEST(MainWindowFilesShownGl, EveryViewHoldingTheGroomFollowsAnOpenANewGroomAndAT
         const GroomDocument* shown = window.document();
         ASSERT_NE(shown, nullptr);
         const std::shared_ptr<const ScalpMesh> scalp = shown->scene->file().scalp;
-        EXPECT_EQ(window.nodeListParams()->document(), shown);
-        EXPECT_EQ(window.nodeParams()->document(), shown);
-        EXPECT_EQ(window.graphView()->document(), shown);
+        EXPECT_EQ(window.views().nodeListParams->document(), shown);
+        EXPECT_EQ(window.views().nodeParams->document(), shown);
+        EXPECT_EQ(window.views().graphView->document(), shown);
         EXPECT_EQ(window.brushSession().document, shown);
         EXPECT_EQ(window.gpuPreview().document(), shown);
         EXPECT_EQ(guides->shownDocument(), shown);
@@ -154,9 +154,9 @@ TEST(MainWindowFilesShownGl, EveryViewHoldingTheGroomFollowsAnOpenANewGroomAndAT
         EXPECT_EQ(correctives->shownDocument(), shown);
         EXPECT_GT(correctives->documentChangeCount(), correctivesBefore);
         EXPECT_EQ(maps->shownDocument(), shown);
-        EXPECT_EQ(window.overlay()->cardsPanel()->shownDocument(), shown);
-        EXPECT_FALSE(window.overlay()->timeline()->isPlaying());
-        EXPECT_EQ(window.viewport()->renderer().scalpSurface()->mesh.get(),
+        EXPECT_EQ(window.views().overlay->cardsPanel()->shownDocument(), shown);
+        EXPECT_FALSE(window.views().overlay->timeline()->isPlaying());
+        EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->mesh.get(),
                   window.document()->session().scalp().get());
         EXPECT_EQ(transfer->meshOf(0), scalp);
         EXPECT_EQ(reference->meshView->mesh(), scalp);
@@ -176,8 +176,8 @@ TEST(MainWindowFilesShownGl, EveryViewHoldingTheGroomFollowsAnOpenANewGroomAndAT
     for (const auto& r : replacements) {
         const uint64_t guidesBefore = guides->documentChangeCount();
         const uint64_t correctivesBefore = correctives->documentChangeCount();
-        window.overlay()->timeline()->setRange(1, 10);
-        window.overlay()->timeline()->setPlaying(true);
+        window.views().overlay->timeline()->setRange(1, 10);
+        window.views().overlay->timeline()->setPlaying(true);
         ASSERT_TRUE(r.replace()) << r.name;
         expectEveryHolderOn(r.name, guidesBefore, correctivesBefore);
     }

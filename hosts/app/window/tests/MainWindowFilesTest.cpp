@@ -7,6 +7,7 @@
 #include "app/ui/RoundButton.h"
 #include "app/ui/themeChoice.h"
 #include "app/window/MainWindow.h"
+#include "app/window/recentFileList.h"
 #include "app/window/windowSettingsKeys.h"
 #include "guides/GuideHierarchy.h"
 #include "mesh/TransferMethod.h"
@@ -53,7 +54,8 @@ void forgetRecentFiles() { QSettings().remove(recentFilesSettingsKey.toString())
 
 QStringList overlayRecentFiles(const MainWindow& window) {
     QStringList paths;
-    for (const RoundButton* button : window.overlay()->findChildren<RoundButton*>("recentFile"))
+    for (const RoundButton* button :
+         window.views().overlay->findChildren<RoundButton*>("recentFile"))
         if (!button->isHidden())
             paths << button->toolTip();
     return paths;
@@ -121,12 +123,12 @@ TEST(MainWindowFiles, AFailedOpenKeepsTheDocumentAndItsUndoList) {
 TEST(MainWindowFiles, ANewGroomShowsTheStartHintAndAnOpenedOneHasAnEmptyUndoList) {
     WindowFiles files;
     MainWindow window;
-    ASSERT_TRUE(window.newGroom(files.squareObj("head.obj")));
+    ASSERT_TRUE(window.openPath(files.squareObj("head.obj")));
     EXPECT_EQ(window.lastMessage(), "New groom on head.obj");
-    EXPECT_TRUE(window.overlay()->startHintShown());
+    EXPECT_TRUE(window.views().overlay->startHintShown());
     EXPECT_TRUE(window.document()->filePath.empty());
 
-    ASSERT_TRUE(window.openGroom(files.savedGroom("a.groom")));
+    ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
     EXPECT_EQ(window.lastMessage(), "Opened a.groom");
     EXPECT_TRUE(window.document()->undoSteps().empty());
     EXPECT_FALSE(window.document()->modified);
@@ -138,7 +140,7 @@ TEST(MainWindowFiles, ANewGroomShowsTheStartHintAndAnOpenedOneHasAnEmptyUndoList
 TEST(MainWindowFiles, ANewGroomsStartCardSpeaksOfTheStubbleItShows) {
     WindowFiles files;
     MainWindow window;
-    ASSERT_TRUE(window.newGroom(files.squareObj("head.obj")));
+    ASSERT_TRUE(window.openPath(files.squareObj("head.obj")));
     const GroomDocument& groom = *window.document();
     std::set<std::string> types;
     for (const NodeSummary& node : groom.nodes())
@@ -150,10 +152,10 @@ TEST(MainWindowFiles, ANewGroomsStartCardSpeaksOfTheStubbleItShows) {
     EXPECT_GT(shown.strands->strandCount(), 0u) << "the stubble";
     EXPECT_TRUE(!shown.hierarchy || shown.hierarchy->guides.empty());
 
-    ASSERT_TRUE(window.overlay()->startHintShown());
+    ASSERT_TRUE(window.views().overlay->startHintShown());
     QStringList words;
-    for (const QLabel* label : window.overlay()
-                                   ->findChild<QWidget*>(QStringLiteral("startHint"))
+    for (const QLabel* label : window.views()
+                                   .overlay->findChild<QWidget*>(QStringLiteral("startHint"))
                                    ->findChildren<QLabel*>())
         words << label->text();
     const QString card = words.join(QLatin1Char(' '));
@@ -175,7 +177,7 @@ TEST(MainWindowFiles, NothingOpensWhileALongCommandRuns) {
     EXPECT_EQ(window.document(), nullptr);
     window.endBusy();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(MainWindow::recentFiles().isEmpty());
+    EXPECT_TRUE(storedRecentFiles().isEmpty());
 }
 
 TEST(MainWindowFiles, RecentFilesKeepEightMostRecentFirstWithoutDuplicates) {
@@ -188,34 +190,35 @@ TEST(MainWindowFiles, RecentFilesKeepEightMostRecentFirstWithoutDuplicates) {
     ASSERT_TRUE(window.openPath(a));
     ASSERT_TRUE(window.openPath(b));
     ASSERT_TRUE(window.openPath(a));
-    EXPECT_EQ(MainWindow::recentFiles(), QStringList({a, b}));
+    EXPECT_EQ(storedRecentFiles(), QStringList({a, b}));
     EXPECT_EQ(overlayRecentFiles(window), QStringList({a, b}));
 
     // Save As adds the file it wrote; one it could not write, or a Save, adds nothing.
     QString asked = files.path("c");
-    window.setAskToSave([&](const QString&, const QString&, const QString&) { return asked; });
-    window.saveAs();
+    window.fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
+        return asked;
+    };
+    windowtest::chooseEntry(window, "saveAs");
     ASSERT_EQ(window.lastMessage(), "Saved c.groom");
     const QString c = QFileInfo(files.path("c.groom")).canonicalFilePath();
-    EXPECT_EQ(MainWindow::recentFiles(), QStringList({c, a, b}));
+    EXPECT_EQ(storedRecentFiles(), QStringList({c, a, b}));
     EXPECT_EQ(overlayRecentFiles(window), QStringList({c, a, b}));
     window.save();
     asked = files.path("missing/d");
-    window.saveAs();
+    windowtest::chooseEntry(window, "saveAs");
     ASSERT_TRUE(window.lastMessage().startsWith("Cannot save: "))
         << window.lastMessage().toStdString();
-    EXPECT_EQ(MainWindow::recentFiles(), QStringList({c, a, b}));
+    EXPECT_EQ(storedRecentFiles(), QStringList({c, a, b}));
 
     QStringList nine;
     for (int i = 1; i <= 9; ++i)
         nine.prepend(QString("/grooms/%1.groom").arg(i));
     for (int i = 1; i <= 9; ++i)
-        MainWindow::rememberRecent(QString("/grooms/%1.groom").arg(i));
-    EXPECT_EQ(MainWindow::recentFiles(), nine.mid(0, 8));
+        rememberRecentFile(QString("/grooms/%1.groom").arg(i));
+    EXPECT_EQ(storedRecentFiles(), nine.mid(0, 8));
     // Exact comparison: another case is another file.
-    MainWindow::rememberRecent("/grooms/9.GROOM");
-    EXPECT_EQ(MainWindow::recentFiles().mid(0, 2),
-              QStringList({"/grooms/9.GROOM", "/grooms/9.groom"}));
+    rememberRecentFile("/grooms/9.GROOM");
+    EXPECT_EQ(storedRecentFiles().mid(0, 2), QStringList({"/grooms/9.GROOM", "/grooms/9.groom"}));
 }
 
 TEST(MainWindowFiles, OneFileIsOneRecentEntryHoweverItsPathWasWritten) {
@@ -225,7 +228,7 @@ TEST(MainWindowFiles, OneFileIsOneRecentEntryHoweverItsPathWasWritten) {
     // As a list stored before held it: the command line's path beside the Open dialog's.
     QSettings().setValue(recentFilesSettingsKey,
                          QStringList({folder + "/./sample.groom", groom, "/grooms/other.groom"}));
-    EXPECT_EQ(MainWindow::recentFiles(), QStringList({groom, "/grooms/other.groom"}));
+    EXPECT_EQ(storedRecentFiles(), QStringList({groom, "/grooms/other.groom"}));
 
     MainWindow window;
     window.setInteractive(true);
@@ -235,7 +238,7 @@ TEST(MainWindowFiles, OneFileIsOneRecentEntryHoweverItsPathWasWritten) {
     QDir::setCurrent(current);
     ASSERT_TRUE(opened) << "a relative path, as the command line gives it";
     ASSERT_TRUE(window.openPath(files.path("sample.groom")));
-    EXPECT_EQ(MainWindow::recentFiles(), QStringList({groom, "/grooms/other.groom"}));
+    EXPECT_EQ(storedRecentFiles(), QStringList({groom, "/grooms/other.groom"}));
     EXPECT_EQ(overlayRecentFiles(window), QStringList({groom, "/grooms/other.groom"}));
     forgetRecentFiles();
 }
@@ -268,7 +271,7 @@ TEST(MainWindowFiles, AnUnattendedRunLeavesTheUsersSettingsAsTheyWere) {
     window.setInteractive(true);
     const QString groom = files.savedGroom("d.groom");
     ASSERT_TRUE(window.openPath(groom));
-    EXPECT_EQ(MainWindow::recentFiles(), QStringList({groom, "/grooms/mine.groom"}));
+    EXPECT_EQ(storedRecentFiles(), QStringList({groom, "/grooms/mine.groom"}));
     forgetRecentFiles();
     settings.remove(theme::themeSettingsKey.toString());
     settings.remove(railLabelsSettingsKey.toString());
@@ -285,22 +288,22 @@ TEST(MainWindowFiles, InTheBackgroundTheShownGroomStaysUntilTheNewOneIsReady) {
 
     const QString b = files.squareObj("b.obj");
     ASSERT_TRUE(window.openPath(b));
-    EXPECT_TRUE(window.loading());
+    EXPECT_TRUE(window.lender().loading());
     EXPECT_EQ(window.document(), shown);
-    EXPECT_TRUE(window.overlay()->promptShown());
+    EXPECT_TRUE(window.views().overlay->promptShown());
     EXPECT_FALSE(window.openPath(files.savedGroom("c.groom")));
     EXPECT_EQ(window.lastMessage(),
               "Wait for the groom to be ready (or Cancel it) before opening a groom");
     EXPECT_FALSE(window.reload());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.lender().loading(); }));
     ASSERT_NE(window.document(), shown);
     // A groom made on a mesh has no file yet.
     EXPECT_TRUE(window.document()->filePath.empty());
     EXPECT_EQ(window.lastMessage(), "New groom on b.obj");
-    EXPECT_FALSE(window.overlay()->promptShown());
+    EXPECT_FALSE(window.views().overlay->promptShown());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(MainWindow::recentFiles(), QStringList({b}));
+    EXPECT_EQ(storedRecentFiles(), QStringList({b}));
     forgetRecentFiles();
 }
 
@@ -312,7 +315,7 @@ TEST(MainWindowFiles, WhileAGroomIsMadeInTheBackgroundExportsBakesAndTransfersAr
     const GroomDocument* shown = window.document();
     window.setBackgroundWork(true);
     ASSERT_TRUE(window.openPath(files.squareObj("b.obj")));
-    ASSERT_TRUE(window.loading());
+    ASSERT_TRUE(window.lender().loading());
     const QString head = files.squareObj("head.obj", 2.0f);
     const struct {
         const char* action;
@@ -328,10 +331,10 @@ TEST(MainWindowFiles, WhileAGroomIsMadeInTheBackgroundExportsBakesAndTransfersAr
         EXPECT_FALSE(c.start());
         EXPECT_EQ(window.lastMessage().toStdString(),
                   std::string("Wait for the groom to be ready (or Cancel it) before ") + c.action);
-        EXPECT_EQ(window.longCommand().job(), "") << "nothing started";
+        EXPECT_EQ(window.lender().command().job(), "") << "nothing started";
         EXPECT_EQ(window.document(), shown);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.lender().loading(); }));
 }
 
 // The end that restores the cursor never comes to a window closed mid-command.
@@ -371,8 +374,8 @@ TEST(MainWindowFiles, CancellingABackgroundOpenKeepsTheShownGroom) {
     window.setBackgroundWork(true);
 
     ASSERT_TRUE(window.openPath(files.savedGroom("b.groom")));
-    ASSERT_TRUE(window.overlay()->clickPromptButton("Cancel"));
-    EXPECT_FALSE(window.loading());
+    ASSERT_TRUE(window.views().overlay->clickPromptButton("Cancel"));
+    EXPECT_FALSE(window.lender().loading());
     EXPECT_EQ(window.lastMessage(), "Stopped: opening b.groom. The groom shown stays");
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     QTest::qWait(300);
@@ -381,7 +384,7 @@ TEST(MainWindowFiles, CancellingABackgroundOpenKeepsTheShownGroom) {
     // A file that cannot be read is reported once its worker ends, the groom shown kept.
     const QString bad = files.text("bad.groom", "not a groom");
     ASSERT_TRUE(window.openPath(bad));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.lender().loading(); }));
     EXPECT_EQ(window.document(), shown);
     EXPECT_TRUE(window.lastMessage().startsWith("Cannot open the groom: "))
         << window.lastMessage().toStdString();
@@ -392,10 +395,11 @@ TEST(MainWindowFiles, SaveAsksForAPathOnlyWhenTheGroomHasNone) {
     MainWindow window;
     QStringList asked;
     QString answer;
-    window.setAskToSave([&](const QString& title, const QString& start, const QString& filter) {
+    window.fileAsk().pathToSave = [&](const QString& title, const QString& start,
+                                      const QString& filter) {
         asked << title + "|" + start + "|" + filter;
         return answer;
-    });
+    };
     window.save();
     EXPECT_TRUE(asked.isEmpty()) << "no groom";
 
@@ -415,7 +419,7 @@ TEST(MainWindowFiles, SaveAsksForAPathOnlyWhenTheGroomHasNone) {
     for (const auto& c : cases) {
         ASSERT_EQ(window.document()->setParam("probe", "level", 0.25, true), "");
         answer = c.answer;
-        window.saveAs();
+        windowtest::chooseEntry(window, "saveAs");
         EXPECT_EQ(QString::fromStdString(window.document()->filePath), c.saved);
         EXPECT_TRUE(QFile::exists(c.saved)) << c.saved.toStdString();
         EXPECT_FALSE(window.document()->modified);
@@ -437,8 +441,10 @@ TEST(MainWindowFiles, AnUnwritableTargetKeepsTheGroomModified) {
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     const QString target = files.path("no-such-folder/a.groom");
-    window.setAskToSave([&](const QString&, const QString&, const QString&) { return target; });
-    window.saveAs();
+    window.fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
+        return target;
+    };
+    windowtest::chooseEntry(window, "saveAs");
     const QString reason =
         readerError([&] { windowtest::fixtureGroom()->save(target.toStdString()); });
     EXPECT_EQ(window.lastMessage(),
@@ -457,43 +463,42 @@ TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
         EXPECT_FALSE(window.reload());
         EXPECT_EQ(window.lastMessage(), none);
         window.setDocument(windowtest::fixtureGroom());
-        window.setLastMessage({});
-        window.askReload();
-        EXPECT_EQ(window.lastMessage(), none);
+        EXPECT_EQ(windowtest::reportedLines([&] { window.askReload(); }), QStringList{none});
     }
     for (const bool interactive : {false, true}) {
         // Scripted and modified, or interactive and unmodified: at once.
         MainWindow window;
         window.setInteractive(interactive);
-        ASSERT_TRUE(window.openGroom(a));
+        ASSERT_TRUE(window.openPath(a));
         if (!interactive) {
             ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
         }
         const GroomDocument* before = window.document();
         window.askReload();
         EXPECT_NE(window.document(), before) << interactive;
-        EXPECT_FALSE(window.overlay()->promptShown());
+        EXPECT_FALSE(window.views().overlay->promptShown());
         EXPECT_EQ(window.lastMessage(), "Opened a.groom");
     }
 
     MainWindow window;
     window.setInteractive(true);
-    ASSERT_TRUE(window.openGroom(a));
+    ASSERT_TRUE(window.openPath(a));
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     const GroomDocument* before = window.document();
     window.askReload();
-    ASSERT_TRUE(window.overlay()->promptShown());
-    EXPECT_EQ(window.overlay()->findChild<QLabel*>("promptTitle")->text(), "Reload from File?");
-    EXPECT_EQ(window.overlay()->findChild<QLabel*>("promptText")->text(),
+    ASSERT_TRUE(window.views().overlay->promptShown());
+    EXPECT_EQ(window.views().overlay->findChild<QLabel*>("promptTitle")->text(),
+              "Reload from File?");
+    EXPECT_EQ(window.views().overlay->findChild<QLabel*>("promptText")->text(),
               "a.groom has unsaved changes. Reloading reads the file again: the changes and the "
               "undo history are lost.");
     EXPECT_EQ(window.document(), before) << "nothing happens before an answer";
-    ASSERT_TRUE(window.overlay()->clickPromptButton("Cancel"));
+    ASSERT_TRUE(window.views().overlay->clickPromptButton("Cancel"));
     EXPECT_EQ(window.document(), before);
     EXPECT_TRUE(window.document()->modified);
 
     window.askReload();
-    ASSERT_TRUE(window.overlay()->clickPromptButton("Reload"));
+    ASSERT_TRUE(window.views().overlay->clickPromptButton("Reload"));
     EXPECT_NE(window.document(), before);
     EXPECT_FALSE(window.document()->modified);
     EXPECT_TRUE(window.document()->undoSteps().empty());
@@ -509,7 +514,7 @@ TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
         ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
         window.confirmDiscard("quitting", action);
         EXPECT_EQ(ran, 1) << "a scripted run asks nothing";
-        EXPECT_FALSE(window.overlay()->promptShown());
+        EXPECT_FALSE(window.views().overlay->promptShown());
     }
     MainWindow window;
     window.setInteractive(true);
@@ -524,20 +529,21 @@ TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
         {true, "a.groom has changes that are not saved. Save them before quitting?"}};
     for (const auto& n : names) {
         if (n.saved)
-            ASSERT_TRUE(window.openGroom(files.savedGroom("a.groom")));
+            ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
         else
             window.setDocument(windowtest::fixtureGroom());
         ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
         ran = 0;
         window.confirmDiscard("quitting", action);
         EXPECT_EQ(ran, 0);
-        ASSERT_TRUE(window.overlay()->promptShown());
-        EXPECT_EQ(window.overlay()->findChild<QLabel*>("promptTitle")->text(), "Unsaved Changes");
-        EXPECT_EQ(window.overlay()->findChild<QLabel*>("promptText")->text(), n.text);
-        ASSERT_TRUE(window.overlay()->clickPromptButton("Cancel"));
+        ASSERT_TRUE(window.views().overlay->promptShown());
+        EXPECT_EQ(window.views().overlay->findChild<QLabel*>("promptTitle")->text(),
+                  "Unsaved Changes");
+        EXPECT_EQ(window.views().overlay->findChild<QLabel*>("promptText")->text(), n.text);
+        ASSERT_TRUE(window.views().overlay->clickPromptButton("Cancel"));
         EXPECT_EQ(ran, 0);
         window.confirmDiscard("quitting", action);
-        ASSERT_TRUE(window.overlay()->clickPromptButton("Discard"));
+        ASSERT_TRUE(window.views().overlay->clickPromptButton("Discard"));
         EXPECT_EQ(ran, 1);
         EXPECT_TRUE(window.document()->modified);
     }
@@ -546,15 +552,17 @@ TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     QString answer;
-    window.setAskToSave([&](const QString&, const QString&, const QString&) { return answer; });
+    window.fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
+        return answer;
+    };
     ran = 0;
     window.confirmDiscard("quitting", action);
-    ASSERT_TRUE(window.overlay()->clickPromptButton("Save"));
+    ASSERT_TRUE(window.views().overlay->clickPromptButton("Save"));
     EXPECT_EQ(ran, 0);
     EXPECT_TRUE(window.document()->modified);
     answer = files.path("kept");
     window.confirmDiscard("quitting", action);
-    ASSERT_TRUE(window.overlay()->clickPromptButton("Save"));
+    ASSERT_TRUE(window.views().overlay->clickPromptButton("Save"));
     EXPECT_EQ(ran, 1);
     EXPECT_FALSE(window.document()->modified);
     EXPECT_TRUE(QFile::exists(files.path("kept.groom")));
@@ -566,31 +574,31 @@ TEST(MainWindowFiles, ChoosingAFileAsksAfterThePromptWithTheTitlesAndFilters) {
     window.setInteractive(true);
     QStringList asked;
     QString answer;
-    window.setAskToOpen([&](const QString& title, const QString& filter) {
+    window.fileAsk().pathToOpen = [&](const QString& title, const QString& filter) {
         asked << title + "|" + filter;
         return answer;
-    });
-    window.chooseOpen();
-    window.chooseMesh();
+    };
+    windowtest::chooseEntry(window, "openGroom");
+    windowtest::chooseEntry(window, "newGroom");
     EXPECT_EQ(asked, QStringList({"Open Groom|Groom files (*.groom)",
                                   "New Groom on Mesh|Meshes (*.obj *.abc)"}));
     EXPECT_EQ(window.document(), nullptr) << "cancelled";
 
     answer = files.squareObj("head.obj");
-    window.chooseMesh();
+    windowtest::chooseEntry(window, "newGroom");
     ASSERT_NE(window.document(), nullptr);
     EXPECT_EQ(window.lastMessage(), "New groom on head.obj");
 
     window.document()->setMarkers({});
     asked.clear();
     answer = files.savedGroom("a.groom");
-    window.chooseOpen();
+    windowtest::chooseEntry(window, "openGroom");
     EXPECT_TRUE(asked.isEmpty()) << "the prompt comes first";
-    ASSERT_TRUE(window.overlay()->promptShown());
-    EXPECT_EQ(window.overlay()->findChild<QLabel*>("promptText")->text(),
+    ASSERT_TRUE(window.views().overlay->promptShown());
+    EXPECT_EQ(window.views().overlay->findChild<QLabel*>("promptText")->text(),
               "The new groom has changes that are not saved. Save them before opening another "
               "groom?");
-    ASSERT_TRUE(window.overlay()->clickPromptButton("Discard"));
+    ASSERT_TRUE(window.views().overlay->clickPromptButton("Discard"));
     EXPECT_EQ(asked.size(), 1);
     EXPECT_EQ(window.lastMessage(), "Opened a.groom");
 }
@@ -607,18 +615,18 @@ TEST(MainWindowFiles, ClosingWithUnsavedChangesAsksOnceInteractively) {
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     EXPECT_FALSE(window.close());
-    ASSERT_TRUE(window.overlay()->promptShown());
-    EXPECT_EQ(window.overlay()->findChild<QLabel*>("promptText")->text(),
+    ASSERT_TRUE(window.views().overlay->promptShown());
+    EXPECT_EQ(window.views().overlay->findChild<QLabel*>("promptText")->text(),
               "The new groom has changes that are not saved. Save them before closing?");
-    ASSERT_TRUE(window.overlay()->clickPromptButton("Cancel"));
+    ASSERT_TRUE(window.views().overlay->clickPromptButton("Cancel"));
     EXPECT_FALSE(window.closeConfirmed());
     EXPECT_FALSE(window.close());
-    ASSERT_TRUE(window.overlay()->clickPromptButton("Discard"));
+    ASSERT_TRUE(window.views().overlay->clickPromptButton("Discard"));
     EXPECT_TRUE(window.closeConfirmed());
-    EXPECT_FALSE(window.overlay()->promptShown());
+    EXPECT_FALSE(window.views().overlay->promptShown());
     // Confirmed once: no second question.
     EXPECT_TRUE(window.close());
-    EXPECT_FALSE(window.overlay()->promptShown());
+    EXPECT_FALSE(window.views().overlay->promptShown());
 }
 
 } // namespace

@@ -43,12 +43,12 @@ TEST(MainWindowGraphHooks, WithoutAGroomEachHookSaysSo) {
     }
     const auto [shown, written] = hookWithStderr([&] {
         window.setGraphVisible(true);
-        return window.graphVisible();
+        return !window.views().graphView->isHidden();
     });
     EXPECT_FALSE(shown);
     EXPECT_EQ(written, "Velloran: No groom open: nothing to show in the graph\n");
     window.setGraphVisible(false);
-    EXPECT_FALSE(window.graphVisible());
+    EXPECT_TRUE(window.views().graphView->isHidden());
     EXPECT_FALSE(window.menuActions().graphAction->isChecked());
 }
 
@@ -95,31 +95,31 @@ TEST(MainWindowGraphHooks, BypassingTwiceSucceedsTwiceAndAnUnknownNodeIsRefused)
 TEST(MainWindowGraphHooks, SelectingANodeShowsTheEditorAndMatchesTheNameExactly) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    ASSERT_FALSE(window.graphVisible());
+    ASSERT_TRUE(window.views().graphView->isHidden());
     EXPECT_FALSE(window.selectNode("Length"));
     EXPECT_EQ(window.lastMessage(), "No node 'Length' in the graph");
-    EXPECT_FALSE(window.graphVisible());
+    EXPECT_TRUE(window.views().graphView->isHidden());
 
     EXPECT_TRUE(window.selectNode("length"));
-    EXPECT_TRUE(window.graphVisible());
+    EXPECT_FALSE(window.views().graphView->isHidden());
     EXPECT_TRUE(window.menuActions().graphAction->isChecked());
-    EXPECT_EQ(window.graphView()->state().currentNode, "length");
-    EXPECT_EQ(window.graphView()->state().selection, std::vector<std::string>{"length"});
-    EXPECT_EQ(window.graphView()->state().nodes.size(), window.document()->nodes().size());
+    EXPECT_EQ(window.views().graphView->state().currentNode, "length");
+    EXPECT_EQ(window.views().graphView->state().selection, std::vector<std::string>{"length"});
+    EXPECT_EQ(window.views().graphView->state().nodes.size(), window.document()->nodes().size());
 
     window.setGraphVisible(false);
-    EXPECT_FALSE(window.graphVisible());
+    EXPECT_TRUE(window.views().graphView->isHidden());
     EXPECT_FALSE(window.menuActions().graphAction->isChecked());
-    EXPECT_TRUE(window.graphView()->state().nodes.empty());
+    EXPECT_TRUE(window.views().graphView->state().nodes.empty());
 }
 
 TEST(MainWindowGraphHooks, SearchOpensTheAddNodePopupWithTheText) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     EXPECT_TRUE(window.showSearch("curl"));
-    EXPECT_TRUE(window.graphVisible());
-    EXPECT_TRUE(window.graphView()->isAddNodeOpen());
-    const auto* search = window.graphView()->findChild<QLineEdit*>("addNodeSearch");
+    EXPECT_FALSE(window.views().graphView->isHidden());
+    EXPECT_TRUE(window.views().graphView->isAddNodeOpen());
+    const auto* search = window.views().graphView->findChild<QLineEdit*>("addNodeSearch");
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->text(), "curl");
 }

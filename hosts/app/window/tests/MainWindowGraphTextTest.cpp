@@ -110,8 +110,8 @@ TEST(MainWindowGraphText, LoadingAGraphFileReplacesTheGraphAndForgetsTheUndoList
     }
 
     ASSERT_TRUE(window.setParam("probe.level=0.5"));
-    window.nodeListParams()->setNode("probe");
-    window.nodeParams()->setNode("probe");
+    window.views().nodeListParams->setNode("probe");
+    window.views().nodeParams->setNode("probe");
     const QString good =
         files.text("good.json", probedGraph(*window.document(), "Loaded", 0.125).c_str());
     testing::internal::CaptureStderr();
@@ -123,8 +123,8 @@ TEST(MainWindowGraphText, LoadingAGraphFileReplacesTheGraphAndForgetsTheUndoList
     EXPECT_TRUE(window.document()->undoSteps().empty());
     EXPECT_FALSE(window.menuActions().undoAction->isEnabled());
     EXPECT_TRUE(window.document()->modified);
-    EXPECT_EQ(window.nodeListParams()->node(), "");
-    EXPECT_EQ(window.nodeParams()->node(), "");
+    EXPECT_EQ(window.views().nodeListParams->node(), "");
+    EXPECT_EQ(window.views().nodeParams->node(), "");
 }
 
 TEST(MainWindowGraphText, SavingToAPathKeepsTheGroomAsItWasWhenWritingFails) {

@@ -27,7 +27,7 @@ TEST(MainWindowPresetsShownGl, ErrorsAndStatusShowInTheStatusLineAndInsertionsOn
     const PresetFolders folders;
     MainWindow window;
     // The plain path: the look-dev renderer is the look-dev suites' to picture.
-    window.viewport()->renderer().setLookdev(false);
+    window.views().viewport->renderer().setLookdev(false);
     window.setInteractive(true);
     window.setDocument(windowtest::fixtureGroom());
     PresetFolders::write(folders.first, "bob", presetText(*window.document(), "Bob", "Hair"));
@@ -63,7 +63,7 @@ TEST(MainWindowPresetsShownGl, ErrorsAndStatusShowInTheStatusLineAndInsertionsOn
 TEST(MainWindowPresetsShownGl, TheMenuAsAPersonSeesIt) {
     const PresetFolders folders;
     MainWindow window;
-    window.viewport()->renderer().setLookdev(false);
+    window.views().viewport->renderer().setLookdev(false);
     window.setDocument(windowtest::fixtureGroom());
     const GroomDocument& groom = *window.document();
     PresetFolders::write(folders.first, "bob", presetText(groom, "Short bob", "Hair", "A bob"));
@@ -100,7 +100,7 @@ TEST(MainWindowPresetsShownGl, StartingFromAPresetWithoutPresetsSaysWhereTheyAre
     window.resize(900, 640);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto* start = window.overlay()->findChild<RoundButton*>("emptyPreset");
+    auto* start = window.views().overlay->findChild<RoundButton*>("emptyPreset");
     ASSERT_NE(start, nullptr);
     ASSERT_TRUE(start->isVisible()) << "the empty card offers it";
     QTest::mouseClick(start, Qt::LeftButton);

@@ -186,12 +186,12 @@ TEST(MainWindowPresetsMenu, TheCommandEntriesRunTheirCommands) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     window.fillPresetsMenu();
-    ASSERT_FALSE(window.graphVisible());
+    ASSERT_TRUE(window.views().graphView->isHidden());
     menuEntry(*window.menuActions().presetsMenu, "Save as Preset...")->trigger();
-    ASSERT_TRUE(window.graphVisible());
-    ASSERT_TRUE(window.graphView()->isPromptOpen());
-    window.graphView()->setPromptText("quick look");
-    window.graphView()->acceptPrompt();
+    ASSERT_FALSE(window.views().graphView->isHidden());
+    ASSERT_TRUE(window.views().graphView->isPromptOpen());
+    window.views().graphView->setPromptText("quick look");
+    window.views().graphView->acceptPrompt();
     const QString saved = folders.user.filePath("quick look.json");
     EXPECT_EQ(window.lastMessage(), "Saved the preset quick look to " + saved);
     EXPECT_TRUE(QFile::exists(saved));
@@ -304,7 +304,7 @@ TEST(MainWindowPresetCommands, InsertingGoesBeforeTheOutputOrAfterTheEditorsCurr
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     PresetFolders::write(folders.first, "curls", presetText(*window.document(), "Curls"));
-    ASSERT_FALSE(window.graphVisible());
+    ASSERT_TRUE(window.views().graphView->isHidden());
 
     std::vector<NodeSummary> before = window.document()->nodes();
     ASSERT_TRUE(window.insertPreset("curls"));
@@ -315,14 +315,14 @@ TEST(MainWindowPresetCommands, InsertingGoesBeforeTheOutputOrAfterTheEditorsCurr
     EXPECT_EQ(window.document()->undoText(), "Undo insert Curls");
 
     ASSERT_TRUE(window.selectNode("length"));
-    ASSERT_TRUE(window.graphVisible());
+    ASSERT_FALSE(window.views().graphView->isHidden());
     before = window.document()->nodes();
     ASSERT_TRUE(window.insertPreset("curls"));
     compound = insertedNode(*window.document(), before);
     EXPECT_EQ(window.lastMessage().toStdString(),
               "Inserted Curls: 11 nodes as " + compound + " after length (Ctrl+Z undoes it)");
-    EXPECT_EQ(window.graphView()->state().currentNode, compound);
-    EXPECT_EQ(window.graphView()->state().selection, std::vector<std::string>{compound});
+    EXPECT_EQ(window.views().graphView->state().currentNode, compound);
+    EXPECT_EQ(window.views().graphView->state().selection, std::vector<std::string>{compound});
 }
 
 TEST(MainWindowPresetCommands, SavingRefusesAnExistingNameUnlessReplacing) {
@@ -362,12 +362,12 @@ TEST(MainWindowPresetCommands, StartingFromAPresetMakesTheGroomOnTheMeshFirst) {
     PresetFolders::write(folders.first, "bob",
                          presetText(*windowtest::fixtureGroom(), "Bob", "Hair"));
     int asked = 0;
-    window.setAskToOpen([&](const QString& title, const QString& filter) {
+    window.fileAsk().pathToOpen = [&](const QString& title, const QString& filter) {
         ++asked;
         EXPECT_EQ(title, "A Mesh for the Preset");
         EXPECT_EQ(filter, "Meshes (*.obj *.abc)");
         return QString();
-    });
+    };
 
     window.setInteractive(false);
     EXPECT_FALSE(window.startFromPreset("bob", ""));
@@ -378,10 +378,10 @@ TEST(MainWindowPresetCommands, StartingFromAPresetMakesTheGroomOnTheMeshFirst) {
 
     // A cancelled dialog gives false and says nothing.
     window.setInteractive(true);
-    window.setLastMessage("before");
-    EXPECT_FALSE(window.startFromPreset("bob", ""));
+    const QStringList reported =
+        windowtest::reportedLines([&] { EXPECT_FALSE(window.startFromPreset("bob", "")); });
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(window.lastMessage(), "before");
+    EXPECT_EQ(reported, QStringList());
     EXPECT_FALSE(window.document());
 
     window.setInteractive(false);
@@ -390,7 +390,7 @@ TEST(MainWindowPresetCommands, StartingFromAPresetMakesTheGroomOnTheMeshFirst) {
     EXPECT_TRUE(window.lastMessage().startsWith("Applied the preset Bob: 9 nodes"))
         << window.lastMessage().toStdString();
     EXPECT_EQ(window.document()->undoText(), "Undo preset Bob");
-    EXPECT_FALSE(window.overlay()->startHintShown());
+    EXPECT_FALSE(window.views().overlay->startHintShown());
 }
 
 } // namespace

@@ -21,7 +21,7 @@ std::unique_ptr<MainWindow> windowEvaluatingInTheBackground() {
     window->setDocument(windowtest::fixtureGroom());
     EXPECT_EQ(window->document()->setParam("probe", "waitMs", 200, true), "");
     window->graphChanged();
-    EXPECT_NE(window->commitRunner().currentJob(), nullptr);
+    EXPECT_NE(window->lender().commitRunner().currentJob(), nullptr);
     while (windowtest::probesRunning.load() == 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     return window;
@@ -37,7 +37,7 @@ TEST(MainWindowShutdown, TheRunnersAreJoinedBeforeTheDocumentGoes) {
         {"another groom",
          [](std::unique_ptr<MainWindow>& window, std::unique_ptr<GroomDocument> next) {
              window->setDocument(std::move(next));
-             EXPECT_EQ(window->commitRunner().currentJob(), nullptr);
+             EXPECT_EQ(window->lender().commitRunner().currentJob(), nullptr);
          }},
     };
     for (const auto& c : cases) {

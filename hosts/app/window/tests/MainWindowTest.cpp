@@ -30,13 +30,13 @@ TEST(MainWindowConstruction, AFreshWindowStartsFromTheDisplayDefaults) {
     EXPECT_EQ(window.windowTitle(), "Velloran");
     EXPECT_EQ(window.size(), QSize(1440, 900));
     EXPECT_EQ(window.menuWidget(), nullptr);
-    EXPECT_EQ(window.centralWidget(), window.overlay());
-    EXPECT_EQ(window.graphView(), window.overlay()->graphView());
-    EXPECT_EQ(window.commitRunner().threadCount,
+    EXPECT_EQ(window.centralWidget(), window.views().overlay);
+    EXPECT_EQ(window.views().graphView, window.views().overlay->graphView());
+    EXPECT_EQ(window.lender().commitRunner().threadCount,
               runnerThreadCount(std::thread::hardware_concurrency()));
-    EXPECT_EQ(window.dabRunner().threadCount, window.commitRunner().threadCount);
+    EXPECT_EQ(window.lender().dabRunner().threadCount, window.lender().commitRunner().threadCount);
 
-    const DisplaySettings& display = window.display();
+    const DisplaySettings& display = window.shown().display;
     EXPECT_EQ(display.strandColor, (Vec3f{0.62f, 0.45f, 0.28f}));
     EXPECT_EQ(display.colorMode, 0);
     EXPECT_EQ(display.colorSource, "clumpId");
@@ -49,26 +49,26 @@ TEST(MainWindowConstruction, AFreshWindowStartsFromTheDisplayDefaults) {
     EXPECT_FALSE(display.showTubes);
     EXPECT_TRUE(display.showFlow);
     EXPECT_TRUE(display.visibleHairColors);
-    EXPECT_EQ(window.lastSymmetry(), "x");
+    EXPECT_EQ(window.shown().lastSymmetry, "x");
 }
 
 TEST(MainWindowConstruction, APointBudgetBeyondTheSliderWidensItAndReachesTheNextRequest) {
     MainWindow window;
     EXPECT_EQ(window.viewRequest().pointBudget, 300000.0);
-    window.setPointBudget(5000);
-    EXPECT_GE(window.displayPage().pointBudgetSlider()->maximum(), 5000.0);
+    window.views().displayPage->pointBudgetSlider()->setValue(5000);
+    EXPECT_GE(window.views().displayPage->pointBudgetSlider()->maximum(), 5000.0);
     EXPECT_EQ(window.viewRequest().pointBudget, 5000000.0);
-    window.setDensity(0.5);
+    window.views().displayPage->densitySlider()->setValue(0.5);
     EXPECT_FLOAT_EQ(window.viewRequest().density, 0.5f);
     EXPECT_TRUE(window.viewRequest().interactive);
 }
 
 TEST(MainWindowConstruction, FramingWithNothingOpenLeavesTheCamera) {
     MainWindow window;
-    const OrbitCamera before = window.viewport()->camera();
+    const OrbitCamera before = window.views().viewport->camera();
     window.frameAll();
-    EXPECT_EQ(window.viewport()->camera().distance, before.distance);
-    EXPECT_EQ(window.viewport()->camera().target, before.target);
+    EXPECT_EQ(window.views().viewport->camera().distance, before.distance);
+    EXPECT_EQ(window.views().viewport->camera().target, before.target);
 }
 
 TEST(MainWindowDocument, ThePreviewHookTakesOnlyValuesTheGpuPreviewPlans) {

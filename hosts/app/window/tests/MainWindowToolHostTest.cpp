@@ -76,8 +76,8 @@ TEST(MainWindowToolHost, InTheBackgroundItsButtonCancelsAndOtherCommandsWait) {
     };
     for (const auto& c : cases) {
         QTest::mouseClick(run, Qt::LeftButton);
-        ASSERT_TRUE(main.longCommand().busy()) << c.name;
-        EXPECT_EQ(main.longCommand().cancelWidget(), run) << c.name;
+        ASSERT_TRUE(main.lender().command().busy()) << c.name;
+        EXPECT_EQ(main.lender().command().cancelWidget(), run) << c.name;
         EXPECT_EQ(run->text(), "Cancel") << c.name;
         EXPECT_TRUE(run->isEnabled()) << c.name;
         EXPECT_TRUE(message->text().startsWith("Transferring...")) << c.name;
@@ -88,7 +88,8 @@ TEST(MainWindowToolHost, InTheBackgroundItsButtonCancelsAndOtherCommandsWait) {
         EXPECT_EQ(main.lastMessage(),
                   "Wait for the transfer to finish (or Cancel it) before starting another export");
         c.cancel();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !main.longCommand().busy(); }, 20000)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !main.lender().command().busy(); }, 20000))
+            << c.name;
         EXPECT_EQ(main.lastMessage(), "Stopped the transfer: the groom shown stays as it was");
         EXPECT_EQ(message->text(), main.lastMessage()) << c.name;
         EXPECT_EQ(run->text(), "Transfer") << c.name;
@@ -99,7 +100,7 @@ TEST(MainWindowToolHost, InTheBackgroundItsButtonCancelsAndOtherCommandsWait) {
 
     // Run to its end, the moved groom lands and the left side shows it.
     QTest::mouseClick(run, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !main.longCommand().busy(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main.lender().command().busy(); }, 20000));
     EXPECT_EQ(message->text(), "Transferred the groom onto head.obj (bounds)");
     EXPECT_EQ(run->text(), "Transfer");
     EXPECT_NE(main.document()->scene.get(), scene);
@@ -124,10 +125,10 @@ TEST(MainWindowToolHost, TheTransferWindowAsksReadsAndSavesThroughTheWindow) {
     const QLabel* message = window.findChild<QLabel*>("transferMessage");
     QStringList asked;
     QString answer = head;
-    main.setAskToOpen([&](const QString& title, const QString&) {
+    main.fileAsk().pathToOpen = [&](const QString& title, const QString&) {
         asked << title;
         return answer;
-    });
+    };
     QTest::mouseClick(window.findChild<QPushButton*>("transferNewScalp"), Qt::LeftButton);
     EXPECT_EQ(window.findChild<QLabel*>("transferNewHeader")->text(), "New scalp: head.obj");
 
@@ -142,7 +143,9 @@ TEST(MainWindowToolHost, TheTransferWindowAsksReadsAndSavesThroughTheWindow) {
     window.setMethod(TransferMethod::bounds);
     ASSERT_EQ(main.document()->setParam("probe", "level", 0.5, true), "");
     const QString saved = files.path("before transfer.groom");
-    main.setAskToSave([&](const QString&, const QString&, const QString&) { return saved; });
+    main.fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
+        return saved;
+    };
     QTest::mouseClick(window.findChild<QPushButton*>("transferRun"), Qt::LeftButton);
     ASSERT_TRUE(window.unsavedPromptShown());
     QTest::mouseClick(window.findChild<QPushButton*>("transferUnsavedSave"), Qt::LeftButton);

@@ -23,7 +23,7 @@ TEST(MainWindowTransferShownGl, ClosingDuringABackgroundTransferStopsItAndCloses
     window.setDocument(windowtest::fixtureGroom());
     window.setBackgroundWork(true);
     // Look-dev's refinement on a CPU rasteriser would take every core from the transfer.
-    window.viewport()->renderer().setLookdev(false);
+    window.views().viewport->renderer().setLookdev(false);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const std::string before = windowtest::groomText(window);

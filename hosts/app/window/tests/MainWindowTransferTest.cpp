@@ -41,14 +41,14 @@ std::vector<MarkerPair> spreadMarkerPairs(int count) {
 }
 
 const ScalpMesh* shownScalp(const MainWindow& window) {
-    return window.viewport()->renderer().scalpSurface()->mesh.get();
+    return window.views().viewport->renderer().scalpSurface()->mesh.get();
 }
 
 // The layers the viewport shows, or -1 when one of them has nothing to draw.
 int drawableLayers(const MainWindow& window) {
     int layers = 0;
     for (uint32_t id = 0; id < displayLayerCount; ++id) {
-        const DrawItem& item = window.viewport()->renderer().layerItem(id);
+        const DrawItem& item = window.views().viewport->renderer().layerItem(id);
         if (item.visible && !item.pendingGeometry && !item.positions)
             return -1;
         layers += item.visible ? 1 : 0;
@@ -101,9 +101,9 @@ TEST(MainWindowTransfer, AMovedGroomRepointsTheViewsAndIsFramedAnew) {
     window.setDocument(windowtest::fixtureGroom());
     const std::shared_ptr<const ScalpMesh> oldScalp = window.document()->session().scalp();
     ASSERT_EQ(shownScalp(window), oldScalp.get());
-    const Vec3f oldTarget = window.viewport()->camera().target;
+    const Vec3f oldTarget = window.views().viewport->camera().target;
     const DocumentStrokeHost* oldHost = window.brushSession().host.get();
-    window.nodeParams()->setNode("length");
+    window.views().nodeParams->setNode("length");
 
     ASSERT_TRUE(window.transferGroom(head2, TransferMethod::closest, true));
     EXPECT_EQ(window.lastMessage(), "Transferred the groom onto closest (head2.obj)");
@@ -115,15 +115,15 @@ TEST(MainWindowTransfer, AMovedGroomRepointsTheViewsAndIsFramedAnew) {
     EXPECT_EQ(shownScalp(window), newScalp.get());
     EXPECT_NE(window.brushSession().host.get(), oldHost);
     EXPECT_EQ(window.brushSession().document, window.document());
-    EXPECT_EQ(window.nodeParams()->node(), "") << "the panel was given the document again";
+    EXPECT_EQ(window.views().nodeParams->node(), "") << "the panel was given the document again";
     // The refresh after the move ran now, not on the runner, and framed the new scalp.
-    EXPECT_EQ(window.commitRunner().jobsStarted(), 0u);
-    ASSERT_TRUE(window.lastRequest().has_value());
-    EXPECT_TRUE(window.framedOnce());
-    const Vec3f framed = window.viewport()->camera().target;
+    EXPECT_EQ(window.lender().commitRunner().jobsStarted(), 0u);
+    ASSERT_TRUE(window.refreshReadings().lastRequest.has_value());
+    EXPECT_TRUE(window.shown().framedOnce);
+    const Vec3f framed = window.views().viewport->camera().target;
     EXPECT_NE(framed, oldTarget);
     window.frameAll();
-    EXPECT_EQ(window.viewport()->camera().target, framed);
+    EXPECT_EQ(window.views().viewport->camera().target, framed);
 }
 
 // Onto a scalp like its own the moved hair is the same, which the views must draw again all the
@@ -182,7 +182,7 @@ TEST(MainWindowTransfer, InTheBackgroundTheOldGroomStaysUntilTheSameMovedGroomLa
     bool answered = false;
     QTimer::singleShot(0, &window, [&] {
         answered = true;
-        EXPECT_TRUE(window.longCommand().busy());
+        EXPECT_TRUE(window.lender().command().busy());
         EXPECT_EQ(window.document()->scene.get(), scene);
         EXPECT_EQ(shownScalp(window), shown);
         EXPECT_FALSE(window.document()->modified);
@@ -236,7 +236,7 @@ TEST(MainWindowTransfer, InTheBackgroundTheMovedGroomIsEvaluatedOffTheWindowsThr
         const GroomScene* scene = window.document()->scene.get();
         ASSERT_TRUE(window.transferGroom(head2, TransferMethod::bounds, true));
         ASSERT_TRUE(QTest::qWaitFor([] { return windowtest::probesRunning.load() > 0; }, 20000));
-        EXPECT_TRUE(window.cancelBusy());
+        EXPECT_TRUE(window.lender().cancelCommand());
         ASSERT_TRUE(windowtest::transferLanded(window));
         EXPECT_EQ(window.lastMessage(), "Stopped the transfer: the groom shown stays as it was");
         EXPECT_EQ(window.document()->scene.get(), scene);

@@ -52,7 +52,6 @@ TEST(MainWindowDisplayHook, EachKeySetsItsDisplayControlEvenWhenTheValueFails) {
     std::string map;
     ASSERT_EQ(window.document()->paintParam("length", "fraction", &map, "vertices"), "");
     window.graphChanged();
-    window.refreshScalpMaps();
     const std::string mapItem = map;
 
     const struct {
@@ -63,77 +62,86 @@ TEST(MainWindowDisplayHook, EachKeySetsItsDisplayControlEvenWhenTheValueFails) {
     } rows[] = {
         {"Guides = On", true, "",
          [&] {
-             EXPECT_TRUE(window.displayPage().guidesCheck()->isChecked());
-             EXPECT_TRUE(window.display().showGuides);
+             EXPECT_TRUE(window.views().displayPage->guidesCheck()->isChecked());
+             EXPECT_TRUE(window.shown().display.showGuides);
          }},
         {"guides=yes", false, cannotSet("guides", "yes"),
          [&] {
-             EXPECT_FALSE(window.displayPage().guidesCheck()->isChecked());
-             EXPECT_FALSE(window.display().showGuides);
+             EXPECT_FALSE(window.views().displayPage->guidesCheck()->isChecked());
+             EXPECT_FALSE(window.shown().display.showGuides);
          }},
-        {"TUBES=true", true, "", [&] { EXPECT_TRUE(window.display().showTubes); }},
+        {"TUBES=true", true, "", [&] { EXPECT_TRUE(window.shown().display.showTubes); }},
         {"colorMode=Attribute", true, "",
          [&] {
-             EXPECT_EQ(window.displayPage().colorModeCombo()->currentIndex(), 2);
-             EXPECT_EQ(window.display().colorMode, 2);
+             EXPECT_EQ(window.views().displayPage->colorModeCombo()->currentIndex(), 2);
+             EXPECT_EQ(window.shown().display.colorMode, 2);
          }},
         {"colormode=lit", false, cannotSet("colormode", "lit"),
-         [&] { EXPECT_EQ(window.displayPage().colorModeCombo()->currentIndex(), 2); }},
+         [&] { EXPECT_EQ(window.views().displayPage->colorModeCombo()->currentIndex(), 2); }},
         {"clumpLodError=1", true, "",
-         [&] { EXPECT_FLOAT_EQ(window.display().clumpLodError, 0.45f); }},
+         [&] { EXPECT_FLOAT_EQ(window.shown().display.clumpLodError, 0.45f); }},
         {"clumploderror=0", true, "",
-         [&] { EXPECT_FLOAT_EQ(window.display().clumpLodError, 0.01f); }},
+         [&] { EXPECT_FLOAT_EQ(window.shown().display.clumpLodError, 0.01f); }},
         {"clumploderror=0.3", true, "",
-         [&] { EXPECT_FLOAT_EQ(window.display().clumpLodError, 0.3f); }},
+         [&] { EXPECT_FLOAT_EQ(window.shown().display.clumpLodError, 0.3f); }},
         {"clumploderror=x", false, cannotSet("clumploderror", "x"),
-         [&] { EXPECT_FLOAT_EQ(window.display().clumpLodError, 0.01f); }},
+         [&] { EXPECT_FLOAT_EQ(window.shown().display.clumpLodError, 0.01f); }},
         {"guidepoints=7", true, "",
          [&] {
-             EXPECT_EQ(window.displayPage().guidePointsCombo()->currentText(), "Every point");
-             EXPECT_EQ(window.display().guidePoints, 2);
+             EXPECT_EQ(window.views().displayPage->guidePointsCombo()->currentText(),
+                       "Every point");
+             EXPECT_EQ(window.shown().display.guidePoints, 2);
          }},
         {"guidepoints=-3", true, "",
-         [&] { EXPECT_EQ(window.displayPage().guidePointsCombo()->currentText(), "No dots"); }},
-        {"guidepoints=1", true, "", [&] { EXPECT_EQ(window.display().guidePoints, 1); }},
+         [&] {
+             EXPECT_EQ(window.views().displayPage->guidePointsCombo()->currentText(), "No dots");
+         }},
+        {"guidepoints=1", true, "", [&] { EXPECT_EQ(window.shown().display.guidePoints, 1); }},
         {"guidepoints=1.5", false, cannotSet("guidepoints", "1.5"),
          [&] {
-             EXPECT_EQ(window.displayPage().guidePointsCombo()->currentText(), "No dots");
-             EXPECT_EQ(window.display().guidePoints, 0);
+             EXPECT_EQ(window.views().displayPage->guidePointsCombo()->currentText(), "No dots");
+             EXPECT_EQ(window.shown().display.guidePoints, 0);
          }},
         {"", false, "Velloran: Expected name=value for the display, got \n", [] {}},
-        {"colormin=-2.5", true, "", [&] { EXPECT_FLOAT_EQ(window.display().colorMin, -2.5f); }},
+        {"colormin=-2.5", true, "",
+         [&] { EXPECT_FLOAT_EQ(window.shown().display.colorMin, -2.5f); }},
         {"colormax=2000000", true, "",
          [&] {
-             EXPECT_EQ(window.displayPage().colorMaxSpin()->value(), 1000000.0);
-             EXPECT_FLOAT_EQ(window.display().colorMax, 1000000.0f);
+             EXPECT_EQ(window.views().displayPage->colorMaxSpin()->value(), 1000000.0);
+             EXPECT_FLOAT_EQ(window.shown().display.colorMax, 1000000.0f);
          }},
         {"colormin=low", false, cannotSet("colormin", "low"),
-         [&] { EXPECT_EQ(window.displayPage().colorMinSpin()->value(), 0.0); }},
+         [&] { EXPECT_EQ(window.views().displayPage->colorMinSpin()->value(), 0.0); }},
         {"colorsource=clumpId", true, "",
-         [&] { EXPECT_EQ(window.display().colorSource, "clumpId"); }},
+         [&] { EXPECT_EQ(window.shown().display.colorSource, "clumpId"); }},
         {"colorsource=", true, "",
          [&] {
-             EXPECT_EQ(window.displayPage().colorSourceCombo()->currentText(), "");
-             EXPECT_EQ(window.display().colorSource, "");
+             EXPECT_EQ(window.views().displayPage->colorSourceCombo()->currentText(), "");
+             EXPECT_EQ(window.shown().display.colorSource, "");
          }},
         {"scalpmapchannel=r", true, "",
-         [&] { EXPECT_EQ(window.displayPage().scalpMapChannelCombo()->currentText(), "r"); }},
+         [&] {
+             EXPECT_EQ(window.views().displayPage->scalpMapChannelCombo()->currentText(), "r");
+         }},
         {"scalpmapchannel=R", false, cannotSet("scalpmapchannel", "R"),
-         [&] { EXPECT_EQ(window.displayPage().scalpMapChannelCombo()->currentText(), "r"); }},
+         [&] {
+             EXPECT_EQ(window.views().displayPage->scalpMapChannelCombo()->currentText(), "r");
+         }},
         {"cardsview=on", true, "",
          [&] {
-             EXPECT_FALSE(window.display().cardView) << "no Cards node: the strands stay shown";
-             EXPECT_FALSE(window.display().showCards);
+             EXPECT_FALSE(window.shown().display.cardView)
+                 << "no Cards node: the strands stay shown";
+             EXPECT_FALSE(window.shown().display.showCards);
          }},
         {"a=b=c", false, cannotSet("a", "b=c"), [] {}},
         {"=1", false, "Velloran: Expected name=value for the display, got =1\n", [] {}},
         {"guides", false, "Velloran: Expected name=value for the display, got guides\n", [] {}},
         {"lookdev=off", true, "",
-         [&] { EXPECT_FALSE(window.displayPage().lookdevCheck()->isChecked()); }},
+         [&] { EXPECT_FALSE(window.views().displayPage->lookdevCheck()->isChecked()); }},
         {"scalp=0", true, "",
-         [&] { EXPECT_FALSE(window.displayPage().scalpCheck()->isChecked()); }},
+         [&] { EXPECT_FALSE(window.views().displayPage->scalpCheck()->isChecked()); }},
         {"scalp=maybe", false, cannotSet("scalp", "maybe"),
-         [&] { EXPECT_FALSE(window.displayPage().scalpCheck()->isChecked()); }},
+         [&] { EXPECT_FALSE(window.views().displayPage->scalpCheck()->isChecked()); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.setting);
@@ -150,40 +158,41 @@ TEST(MainWindowDisplayHook, EachKeySetsItsDisplayControlEvenWhenTheValueFails) {
 
     // Map names match exactly; an unknown one falls back to "(none)" and fails.
     EXPECT_TRUE(window.setDisplay(QString::fromStdString("scalpmap=" + mapItem)));
-    EXPECT_EQ(window.displayPage().scalpMapCombo()->currentData().toString().toStdString(),
+    EXPECT_EQ(window.views().displayPage->scalpMapCombo()->currentData().toString().toStdString(),
               mapItem);
     EXPECT_EQ(window.document()->paintMap, mapItem);
     const auto [unknown, written] = withStderr([&] { return window.setDisplay("scalpmap=nope"); });
     EXPECT_FALSE(unknown);
     EXPECT_EQ(written, cannotSet("scalpmap", "nope"));
-    EXPECT_EQ(window.displayPage().scalpMapCombo()->currentText(), "(none)");
+    EXPECT_EQ(window.views().displayPage->scalpMapCombo()->currentText(), "(none)");
     EXPECT_TRUE(window.setDisplay(QString::fromStdString("scalpmap=" + mapItem)));
     EXPECT_TRUE(window.setDisplay("scalpmap="));
-    EXPECT_EQ(window.displayPage().scalpMapCombo()->currentText(), "(none)");
+    EXPECT_EQ(window.views().displayPage->scalpMapCombo()->currentText(), "(none)");
 }
 
 TEST(MainWindowUiState, ModesSwitchOnceAndLeavingTheGroomModeEndsTheBrush) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.showMode("Look"));
-    EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Look);
-    window.viewport()->setToolMode(Viewport::ToolMode::Brush);
+    EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Look);
+    window.views().viewport->setToolMode(Viewport::ToolMode::Brush);
     ASSERT_TRUE(window.showMode("look"));
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush) << "the mode was shown";
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Brush)
+        << "the mode was shown";
 
     ASSERT_TRUE(window.showMode("groom"));
-    window.viewport()->setToolMode(Viewport::ToolMode::Brush);
+    window.views().viewport->setToolMode(Viewport::ToolMode::Brush);
     ASSERT_TRUE(window.showMode("EXPORT"));
-    EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Export);
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Camera);
-    window.viewport()->setToolMode(Viewport::ToolMode::Select);
+    EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Export);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Camera);
+    window.views().viewport->setToolMode(Viewport::ToolMode::Select);
     ASSERT_TRUE(window.showMode("Groom"));
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Select);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Select);
 
     const auto [result, written] = withStderr([&] { return window.showMode("x"); });
     EXPECT_FALSE(result);
     EXPECT_EQ(written, "Velloran: No UI mode 'x' (groom, look, cards, export)\n");
-    EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Groom);
+    EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Groom);
 }
 
 TEST(MainWindowUiState, SidePanelsOpenInTheGroomModeExceptTheLookSettings) {
@@ -191,8 +200,8 @@ TEST(MainWindowUiState, SidePanelsOpenInTheGroomModeExceptTheLookSettings) {
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.showMode("cards"));
     ASSERT_TRUE(window.showSidePanel("Look"));
-    EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Cards);
-    EXPECT_TRUE(window.overlay()->panelVisible(4));
+    EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Cards);
+    EXPECT_TRUE(window.views().overlay->panelVisible(4));
 
     const struct {
         const char* name;
@@ -202,15 +211,15 @@ TEST(MainWindowUiState, SidePanelsOpenInTheGroomModeExceptTheLookSettings) {
     for (const auto& panel : panels) {
         ASSERT_TRUE(window.showMode("cards"));
         EXPECT_TRUE(window.showSidePanel(panel.name)) << panel.name;
-        EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Groom) << panel.name;
-        EXPECT_TRUE(window.overlay()->panelVisible(panel.slot)) << panel.name;
+        EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Groom) << panel.name;
+        EXPECT_TRUE(window.views().overlay->panelVisible(panel.slot)) << panel.name;
     }
 
     for (const char* help : {"help", "Shortcuts"}) {
-        window.overlay()->setPanelVisible(8, false);
+        window.views().overlay->setPanelVisible(8, false);
         EXPECT_TRUE(window.showSidePanel(help)) << help;
-        EXPECT_TRUE(window.overlay()->panelVisible(8)) << help;
-        EXPECT_TRUE(window.helpLabel()->text().contains("Ctrl")) << help;
+        EXPECT_TRUE(window.views().overlay->panelVisible(8)) << help;
+        EXPECT_TRUE(window.views().helpLabel->text().contains("Ctrl")) << help;
     }
 
     const auto [result, written] = withStderr([&] { return window.showSidePanel("Graph"); });
@@ -222,7 +231,7 @@ TEST(MainWindowUiState, SidePanelsOpenInTheGroomModeExceptTheLookSettings) {
 TEST(MainWindowUiState, LookTabsOpenTheirPageExpandedOnlyForAnExactMore) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    LookCard* card = window.overlay()->lookCard();
+    LookCard* card = window.views().overlay->lookCard();
     const auto* tabs = card->findChild<Segmented*>("lookTabs");
     const auto* more = card->findChild<RoundButton*>("moreSettings");
     ASSERT_NE(tabs, nullptr);
@@ -239,7 +248,7 @@ TEST(MainWindowUiState, LookTabsOpenTheirPageExpandedOnlyForAnExactMore) {
     for (const auto& c : cases) {
         ASSERT_TRUE(window.showMode("groom"));
         EXPECT_TRUE(window.showLookTab(c.text)) << c.text;
-        EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Look) << c.text;
+        EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Look) << c.text;
         EXPECT_EQ(tabs->current(), c.page) << c.text;
         EXPECT_EQ(card->expanded(), c.expanded) << c.text;
         EXPECT_EQ(more->text(), c.expanded ? "Fewer settings" : "More settings") << c.text;
@@ -260,7 +269,7 @@ TEST(MainWindowUiState, HoverStatesExpandTheRailsAndPinLabelsWithoutStoringThem)
 
     ASSERT_TRUE(window.showHover("Labels"));
     EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());
-    EXPECT_TRUE(window.overlay()->railLabelsPinned());
+    EXPECT_TRUE(window.views().overlay->railLabelsPinned());
     settings.sync();
     EXPECT_FALSE(settings.contains(railLabelsSettingsKey.toString()));
 
@@ -270,11 +279,11 @@ TEST(MainWindowUiState, HoverStatesExpandTheRailsAndPinLabelsWithoutStoringThem)
         bool panels;
     } cases[] = {{"rail", true, false}, {"PANELS", false, true}, {"all", true, true}};
     for (const auto& c : cases) {
-        window.overlay()->setRailsExpanded(!c.brush, !c.panels);
+        window.views().overlay->setRailsExpanded(!c.brush, !c.panels);
         EXPECT_TRUE(window.showHover(c.state)) << c.state;
         // Without the animation: fully open or closed at once.
-        EXPECT_EQ(window.overlay()->brushRail()->progress(), c.brush ? 1.0 : 0.0) << c.state;
-        EXPECT_EQ(window.overlay()->panelRail()->progress(), c.panels ? 1.0 : 0.0) << c.state;
+        EXPECT_EQ(window.views().overlay->brushRail()->progress(), c.brush ? 1.0 : 0.0) << c.state;
+        EXPECT_EQ(window.views().overlay->panelRail()->progress(), c.panels ? 1.0 : 0.0) << c.state;
     }
 
     const auto [result, written] = withStderr([&] { return window.showHover("Rails"); });
@@ -287,22 +296,22 @@ TEST(MainWindowUiState, PromptsAppearOnlyWithChangesToAskAbout) {
     // A run without a groom: neither the start hint nor a prompt has anything to show.
     EXPECT_FALSE(window.showPrompt("start"));
     EXPECT_FALSE(window.showPrompt("unsaved"));
-    EXPECT_FALSE(window.overlay()->promptShown());
+    EXPECT_FALSE(window.views().overlay->promptShown());
 
     window.setDocument(windowtest::fixtureGroom());
     const std::size_t steps = window.document()->undoSteps().size();
     ASSERT_FALSE(window.document()->modified);
     EXPECT_TRUE(window.showPrompt("Unsaved"));
-    EXPECT_TRUE(window.overlay()->promptShown());
+    EXPECT_TRUE(window.views().overlay->promptShown());
     EXPECT_TRUE(window.document()->modified);
     EXPECT_EQ(window.document()->undoSteps().size(), steps) << "no undo step for the position";
     EXPECT_FALSE(window.interactive()) << "interactive only while it asks";
-    window.overlay()->hidePrompt();
+    window.views().overlay->hidePrompt();
 
     const auto [reloaded, written] = withStderr([&] { return window.showPrompt("reload"); });
     EXPECT_FALSE(reloaded);
     EXPECT_EQ(written, "Velloran: No groom file to reload from: save the groom first\n");
-    EXPECT_FALSE(window.overlay()->promptShown());
+    EXPECT_FALSE(window.views().overlay->promptShown());
 
     const auto* status = window.findChild<QLabel*>("statusLabel");
     ASSERT_NE(status, nullptr);
@@ -348,8 +357,8 @@ TEST(MainWindowPaintHook, AParameterGetsAMapOnceAndPaintingStarts) {
     const QString mapName = made.mid(5, made.indexOf(u',') - 5);
     EXPECT_NE(written.find(made.toStdString()), std::string::npos);
 
-    const auto* list = window.mapsPanel()->findChild<QListWidget*>("mapList");
-    const auto* value = window.mapsPanel()->findChild<ValueSlider*>("paintValue");
+    const auto* list = window.views().mapsPanel->findChild<QListWidget*>("mapList");
+    const auto* value = window.views().mapsPanel->findChild<ValueSlider*>("paintValue");
     ASSERT_NE(list, nullptr);
     ASSERT_NE(value, nullptr);
     ASSERT_NE(list->currentItem(), nullptr);
@@ -383,22 +392,22 @@ TEST(MainWindowUiState, TheClickedLookdevChoiceIsRestoredByTheNextWindow) {
     {
         MainWindow window;
         window.setInteractive(true);
-        window.displayPage().lookdevCheck()->click();
-        EXPECT_FALSE(window.lookdevOn());
+        window.views().displayPage->lookdevCheck()->click();
+        EXPECT_FALSE(window.shown().lookdevOn);
     }
     {
         MainWindow next;
         next.setInteractive(true);
-        EXPECT_TRUE(next.lookdevOn()) << "before the settings are read";
+        EXPECT_TRUE(next.shown().lookdevOn) << "before the settings are read";
         next.loadUiSettings();
-        EXPECT_FALSE(next.displayPage().lookdevCheck()->isChecked());
-        EXPECT_FALSE(next.lookdevOn());
-        next.displayPage().lookdevCheck()->click();
+        EXPECT_FALSE(next.views().displayPage->lookdevCheck()->isChecked());
+        EXPECT_FALSE(next.shown().lookdevOn);
+        next.views().displayPage->lookdevCheck()->click();
     }
     MainWindow again;
     again.loadUiSettings();
-    EXPECT_TRUE(again.lookdevOn());
-    EXPECT_TRUE(again.displayPage().lookdevCheck()->isChecked());
+    EXPECT_TRUE(again.shown().lookdevOn);
+    EXPECT_TRUE(again.views().displayPage->lookdevCheck()->isChecked());
     settings.remove(lookdevSettingsKey.toString());
 }
 
@@ -439,35 +448,36 @@ TEST(MainWindowUiState, ASettingIsStoredOnlyWhenTheUserOrTheirCommandChangesIt) 
     ASSERT_TRUE(OwnSettingsFile::stored().isEmpty());
     {
         const std::unique_ptr<MainWindow> first = started();
-        EXPECT_TRUE(first->overlay()->railLabelsPinned()) << "the first start shows the labels";
-        EXPECT_TRUE(first->lookdevOn());
+        EXPECT_TRUE(first->views().overlay->railLabelsPinned())
+            << "the first start shows the labels";
+        EXPECT_TRUE(first->shown().lookdevOn);
         EXPECT_EQ(OwnSettingsFile::stored(), QStringList()) << "nothing chosen, nothing stored";
     }
     {
         const std::unique_ptr<MainWindow> second = started();
-        EXPECT_TRUE(second->overlay()->railLabelsPinned()) << "nor on a later start";
+        EXPECT_TRUE(second->views().overlay->railLabelsPinned()) << "nor on a later start";
         EXPECT_TRUE(second->menuActions().railLabelsAction->isChecked());
-        second->displayPage().lookdevCheck()->click();
-        EXPECT_FALSE(second->lookdevOn());
+        second->views().displayPage->lookdevCheck()->click();
+        EXPECT_FALSE(second->shown().lookdevOn);
         EXPECT_EQ(OwnSettingsFile::stored(), QStringList({"display/lookdev=false"}));
 
         second->setDocument(windowtest::fixtureGroom());
-        auto* render = second->overlay()->findChild<QAbstractButton*>("renderButton");
+        auto* render = second->views().overlay->findChild<QAbstractButton*>("renderButton");
         ASSERT_NE(render, nullptr);
         render->click();
-        EXPECT_TRUE(second->lookdevOn());
-        EXPECT_TRUE(second->displayPage().lookdevCheck()->isChecked());
+        EXPECT_TRUE(second->shown().lookdevOn);
+        EXPECT_TRUE(second->views().displayPage->lookdevCheck()->isChecked());
         EXPECT_EQ(second->lastMessage(), "Render turned on Lookdev in Display");
         EXPECT_EQ(OwnSettingsFile::stored(), QStringList({"display/lookdev=true"}))
             << "Render is the user's command";
 
         second->menuActions().railLabelsAction->trigger();
-        EXPECT_FALSE(second->overlay()->railLabelsPinned());
+        EXPECT_FALSE(second->views().overlay->railLabelsPinned());
     }
     const std::unique_ptr<MainWindow> third = started();
-    EXPECT_TRUE(third->lookdevOn());
-    EXPECT_TRUE(third->displayPage().lookdevCheck()->isChecked());
-    EXPECT_FALSE(third->overlay()->railLabelsPinned());
+    EXPECT_TRUE(third->shown().lookdevOn);
+    EXPECT_TRUE(third->views().displayPage->lookdevCheck()->isChecked());
+    EXPECT_FALSE(third->views().overlay->railLabelsPinned());
     EXPECT_FALSE(third->menuActions().railLabelsAction->isChecked());
     EXPECT_EQ(OwnSettingsFile::stored(),
               QStringList({"display/lookdev=true", "ui/railLabels=false"}));

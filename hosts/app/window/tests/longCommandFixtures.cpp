@@ -66,10 +66,10 @@ QString commandMessage(const std::function<void()>& run) {
 }
 
 ::testing::AssertionResult idleAfterLongCommand(const MainWindow& window) {
-    if (!window.longCommand().job().isEmpty())
+    if (!window.lender().command().job().isEmpty())
         return ::testing::AssertionFailure()
-               << "still busy with " << window.longCommand().job().toStdString();
-    if (window.longCommand().cancelWidget())
+               << "still busy with " << window.lender().command().job().toStdString();
+    if (window.lender().command().cancelWidget())
         return ::testing::AssertionFailure() << "a cancel widget is left";
     if (QGuiApplication::overrideCursor())
         return ::testing::AssertionFailure() << "an override cursor is left";

@@ -26,8 +26,8 @@ namespace {
 
 TEST(MainWindowBusy, IdleNothingIsCancelledOrPopped) {
     MainWindow window;
-    EXPECT_FALSE(window.cancelBusy());
-    EXPECT_FALSE(window.longCommand().cancelRequested());
+    EXPECT_FALSE(window.lender().cancelCommand());
+    EXPECT_FALSE(window.lender().command().cancelRequested());
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     window.endBusy();
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
@@ -46,7 +46,7 @@ TEST(MainWindowBusy, ACommandStartedDuringAnotherIsRefusedWithBothNames) {
               "Wait for the export to finish (or Cancel it) before opening a groom");
     window.endBusy();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(window.longCommand().job().isEmpty());
+    EXPECT_TRUE(window.lender().command().job().isEmpty());
 }
 
 TEST(MainWindowBusy, OnlyEscapeAndTheCancelWidgetReachTheWindowWhileBusy) {
@@ -72,8 +72,8 @@ TEST(MainWindowBusy, OnlyEscapeAndTheCancelWidgetReachTheWindowWhileBusy) {
     // A background evaluation that finishes while the command runs.
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.75, true), "");
     window.graphChanged();
-    ASSERT_NE(window.commitRunner().currentJob(), nullptr);
-    ASSERT_TRUE(window.commitPoll()->isActive());
+    ASSERT_NE(window.lender().commitRunner().currentJob(), nullptr);
+    ASSERT_TRUE(window.views().commitPoll->isActive());
 
     int steps = 0;
     windowtest::runTestCommand(window, cancel, [&] {
@@ -85,12 +85,12 @@ TEST(MainWindowBusy, OnlyEscapeAndTheCancelWidgetReachTheWindowWhileBusy) {
             return true;
         case 1:
             // The job finishes, the poll keeps firing, and nothing lands.
-            while (!window.commitRunner().currentJob()->done.load())
+            while (!window.lender().commitRunner().currentJob()->done.load())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             return true;
         case 2:
             EXPECT_EQ(window.refreshReadings().commitsLanded, 0u);
-            EXPECT_NE(window.commitRunner().currentJob(), nullptr);
+            EXPECT_NE(window.lender().commitRunner().currentJob(), nullptr);
             QTest::keyClick(&window, Qt::Key_Escape);
             return true;
         default:
@@ -98,7 +98,7 @@ TEST(MainWindowBusy, OnlyEscapeAndTheCancelWidgetReachTheWindowWhileBusy) {
             return false;
         }
     });
-    EXPECT_TRUE(window.longCommand().cancelRequested());
+    EXPECT_TRUE(window.lender().command().cancelRequested());
     EXPECT_EQ(steps, 3);
     EXPECT_EQ(outsideClicks.count(), 0);
     EXPECT_EQ(cancelClicks.count(), 1);

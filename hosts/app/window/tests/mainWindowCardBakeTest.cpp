@@ -8,6 +8,7 @@
 #include "app/ui/RoundButton.h"
 #include "app/window/MainWindow.h"
 #include "longCommandFixtures.h"
+#include "propObjFixtures.h"
 #include "windowFixtures.h"
 
 #include <QDir>
@@ -29,7 +30,7 @@ using windowtest::inEventRound;
 
 class MainWindowCardBake : public ::testing::Test {
 protected:
-    CardsPanel* panel() { return window.overlay()->cardsPanel(); }
+    CardsPanel* panel() { return window.views().overlay->cardsPanel(); }
     QString bakeStatus() { return panel()->findChild<QLabel*>("bakeStatus")->text(); }
     void expectIdle() {
         EXPECT_TRUE(idleAfterLongCommand(window));
@@ -49,16 +50,13 @@ TEST_F(MainWindowCardBake, RefusesWhileBusyAndWithoutAGroom) {
     window.endBusy();
     EXPECT_FALSE(window.bakeCardsTo({}, {}, 64, 1.0f));
     EXPECT_EQ(window.lastMessage(), "No groom open to bake cards from");
-    window.setLastMessage({});
-    window.bakeCards();
-    EXPECT_EQ(window.lastMessage(), "") << "the panel's Bake does nothing without a groom";
+    EXPECT_EQ(windowtest::reportedLines([&] { emit panel()->bakeRequested(); }), QStringList())
+        << "the panel's Bake does nothing without a groom";
 }
 
 TEST_F(MainWindowCardBake, EmptyFolderAndNameBakeIntoTheDefaultsAndShowTheCards) {
     window.setDocument(windowtest::cardsGroom(groomPath()));
-    ShownCards earlier = window.shownCards();
-    earlier.bakeKey = "an earlier bake";
-    window.setShownCards(earlier);
+    ASSERT_EQ(window.shown().cards.bakeKey, "") << "no bake shown yet";
     bool baked = false;
     const QString message =
         windowtest::commandMessage([&] { baked = window.bakeCardsTo({}, {}, 64, 1.0f); });
@@ -77,8 +75,8 @@ TEST_F(MainWindowCardBake, EmptyFolderAndNameBakeIntoTheDefaultsAndShowTheCards)
     for (const std::string& file : stored->files)
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
     EXPECT_TRUE(panel()->showsCards());
-    EXPECT_NE(window.shownCards().surface, nullptr);
-    EXPECT_EQ(window.shownCards().bakeKey, stored->preview)
+    EXPECT_NE(window.shown().cards.surface, nullptr);
+    EXPECT_EQ(window.shown().cards.bakeKey, stored->preview)
         << "the surface is built for the new bake";
     expectIdle();
 }
@@ -103,7 +101,7 @@ TEST_F(MainWindowCardBake, InTheBackgroundTheWindowAnswersAndTheBakeLandsTheSame
     for (const std::string& file : stored->files)
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
     EXPECT_TRUE(panel()->showsCards());
-    EXPECT_EQ(window.shownCards().bakeKey, stored->preview);
+    EXPECT_EQ(window.shown().cards.bakeKey, stored->preview);
     expectIdle();
 }
 
@@ -128,16 +126,31 @@ TEST_F(MainWindowCardBake, TheStatusAndThePanelSayWhereTheBakeWentAndOpenIt) {
 
 TEST_F(MainWindowCardBake, WithoutACardsNodeTheFailureKeepsTheView) {
     window.setDocument(windowtest::fixtureGroom(groomPath(), false));
-    auto surface = std::make_shared<Surface>();
-    ShownCards shown = window.shownCards();
-    shown.surface = surface;
-    window.setShownCards(shown);
-    window.bakeCards();
+    emit panel()->bakeRequested();
     const QString why = "no cards: add a Cards node to the graph";
     EXPECT_EQ(window.lastMessage(), "Cannot bake the cards: " + why);
     EXPECT_EQ(bakeStatus(), "Bake failed: " + why);
-    EXPECT_EQ(window.shownCards().surface, surface);
+    EXPECT_EQ(window.shown().cards.surface, nullptr);
     EXPECT_FALSE(panel()->showsCards());
+    expectIdle();
+}
+
+TEST_F(MainWindowCardBake, AFailedBakeKeepsTheCardsShown) {
+    window.setDocument(windowtest::cardsGroom(groomPath()));
+    ASSERT_TRUE(window.bakeCardsTo(folder.file("first"), "hero", 64, 1.0f))
+        << window.lastMessage().toStdString();
+    const std::shared_ptr<Surface> surface = window.shown().cards.surface;
+    const std::string bakeKey = window.shown().cards.bakeKey;
+    ASSERT_NE(surface, nullptr);
+    // A file where the bake's folder would go.
+    windowtest::writeTextFile(folder.file("blocked").toStdString(), "a file");
+    EXPECT_FALSE(window.bakeCardsTo(folder.file("blocked"), "hero", 64, 1.0f));
+    EXPECT_TRUE(window.lastMessage().startsWith("Cannot bake the cards: "))
+        << window.lastMessage().toStdString();
+    EXPECT_TRUE(bakeStatus().startsWith("Bake failed: ")) << bakeStatus().toStdString();
+    EXPECT_EQ(window.shown().cards.surface, surface);
+    EXPECT_EQ(window.shown().cards.bakeKey, bakeKey);
+    EXPECT_TRUE(panel()->showsCards());
     expectIdle();
 }
 
@@ -147,11 +160,9 @@ TEST_F(MainWindowCardBake, TheCancelButtonOrEscapeStopsTheBakeWithNothingWritten
     ASSERT_TRUE(window.bakeCardsTo(folder.file("first"), "hero", 64, 1.0f))
         << window.lastMessage().toStdString();
     const std::string earlier = window.document()->cardBake()->prefix;
-    auto surface = std::make_shared<Surface>();
-    ShownCards shown = window.shownCards();
-    shown.surface = surface;
-    shown.bakeKey = "first";
-    window.setShownCards(shown);
+    const std::shared_ptr<Surface> surface = window.shown().cards.surface;
+    const std::string bakeKey = window.shown().cards.bakeKey;
+    ASSERT_NE(surface, nullptr);
 
     auto* button = panel()->findChild<QWidget*>("bakeMaps");
     struct Case {
@@ -177,8 +188,8 @@ TEST_F(MainWindowCardBake, TheCancelButtonOrEscapeStopsTheBakeWithNothingWritten
         EXPECT_EQ(bakeStatus(), "Bake stopped");
         EXPECT_TRUE(!QDir(stopped).exists() || QDir(stopped).isEmpty()) << c.name;
         EXPECT_EQ(window.document()->cardBake()->prefix, earlier);
-        EXPECT_EQ(window.shownCards().surface, surface);
-        EXPECT_EQ(window.shownCards().bakeKey, "first");
+        EXPECT_EQ(window.shown().cards.surface, surface);
+        EXPECT_EQ(window.shown().cards.bakeKey, bakeKey);
         EXPECT_TRUE(panel()->showsCards());
         expectIdle();
     }

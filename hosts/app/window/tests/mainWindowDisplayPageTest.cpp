@@ -32,92 +32,100 @@ TEST(MainWindowDisplayPage, OnlyTheCardViewRunsTheFullRefreshTheRestRedraws) {
         std::function<void()> change;
         std::function<bool()> applied;
     } cases[] = {
-        {"Strand colors", [&] { window.displayPage().colorModeCombo()->setCurrentIndex(4); },
-         [&] { return window.display().colorMode == 4; }},
-        {"Range", [&] { window.displayPage().colorMaxSpin()->setValue(5.0); },
-         [&] { return window.display().colorMax == 5.0f; }},
-        {"Guide points", [&] { window.displayPage().guidePointsCombo()->setCurrentIndex(1); },
-         [&] { return window.display().guidePoints == 1; }},
+        {"Strand colors", [&] { window.views().displayPage->colorModeCombo()->setCurrentIndex(4); },
+         [&] { return window.shown().display.colorMode == 4; }},
+        {"Range", [&] { window.views().displayPage->colorMaxSpin()->setValue(5.0); },
+         [&] { return window.shown().display.colorMax == 5.0f; }},
+        {"Guide points",
+         [&] { window.views().displayPage->guidePointsCombo()->setCurrentIndex(1); },
+         [&] { return window.shown().display.guidePoints == 1; }},
         {"Guide width",
          [&] {
-             window.displayPage().guideWidthSlider()->beginEdit();
-             window.displayPage().guideWidthSlider()->setEditText("7.5");
-             window.displayPage().guideWidthSlider()->commitEdit();
+             window.views().displayPage->guideWidthSlider()->beginEdit();
+             window.views().displayPage->guideWidthSlider()->setEditText("7.5");
+             window.views().displayPage->guideWidthSlider()->commitEdit();
          },
-         [&] { return window.display().guideWidth == 7.5f; }},
-        {"Map channel", [&] { window.displayPage().scalpMapChannelCombo()->setCurrentIndex(2); },
+         [&] { return window.shown().display.guideWidth == 7.5f; }},
+        {"Map channel",
+         [&] { window.views().displayPage->scalpMapChannelCombo()->setCurrentIndex(2); },
          [&] { return window.document()->paintChannel == "g"; }},
-        {"Guides", [&] { window.displayPage().guidesCheck()->click(); },
-         [&] { return !window.display().showGuides; }},
-        {"Tubes", [&] { window.displayPage().tubesCheck()->click(); },
-         [&] { return window.display().showTubes; }},
-        {"Lit lines", [&] { window.displayPage().litLinesCheck()->click(); },
-         [&] { return !window.display().litLines; }},
-        {"Width coverage", [&] { window.displayPage().widthCoverageCheck()->click(); },
-         [&] { return !window.display().widthCoverage; }},
-        {"Coverage at full density", [&] { window.displayPage().coverageDensityCheck()->click(); },
-         [&] { return !window.display().coverageAtFullDensity; }},
-        {"Clump LOD", [&] { window.displayPage().clumpLodCheck()->click(); },
-         [&] { return !window.display().clumpLod; }},
+        {"Guides", [&] { window.views().displayPage->guidesCheck()->click(); },
+         [&] { return !window.shown().display.showGuides; }},
+        {"Tubes", [&] { window.views().displayPage->tubesCheck()->click(); },
+         [&] { return window.shown().display.showTubes; }},
+        {"Lit lines", [&] { window.views().displayPage->litLinesCheck()->click(); },
+         [&] { return !window.shown().display.litLines; }},
+        {"Width coverage", [&] { window.views().displayPage->widthCoverageCheck()->click(); },
+         [&] { return !window.shown().display.widthCoverage; }},
+        {"Coverage at full density",
+         [&] { window.views().displayPage->coverageDensityCheck()->click(); },
+         [&] { return !window.shown().display.coverageAtFullDensity; }},
+        {"Clump LOD", [&] { window.views().displayPage->clumpLodCheck()->click(); },
+         [&] { return !window.shown().display.clumpLod; }},
     };
     for (const auto& c : cases) {
-        window.forgetLastRequest();
+        const uint64_t evaluations = window.refreshReadings().evaluationsShown;
         const uint64_t before = window.refreshReadings().displayRefreshes;
         c.change();
         EXPECT_TRUE(c.applied()) << c.control;
         EXPECT_GT(window.refreshReadings().displayRefreshes, before) << c.control;
-        EXPECT_FALSE(window.lastRequest()) << c.control << " evaluated";
+        EXPECT_EQ(window.refreshReadings().evaluationsShown, evaluations)
+            << c.control << " evaluated";
     }
 
-    EXPECT_FALSE(window.displayPage().cardsViewCheck()->isEnabled())
+    EXPECT_FALSE(window.views().displayPage->cardsViewCheck()->isEnabled())
         << "the fixture has no Cards node";
-    window.displayPage().cardsViewCheck()->setEnabled(true);
-    window.forgetLastRequest();
-    window.displayPage().cardsViewCheck()->click();
-    EXPECT_TRUE(window.display().cardView);
-    EXPECT_TRUE(window.lastRequest()) << "the card view evaluates";
-    window.refreshScalpMaps();
-    EXPECT_FALSE(window.displayPage().cardsViewCheck()->isEnabled());
-    EXPECT_FALSE(window.displayPage().cardsViewCheck()->isChecked());
+    window.views().displayPage->cardsViewCheck()->setEnabled(true);
+    const uint64_t beforeCardView = window.refreshReadings().evaluationsShown;
+    window.views().displayPage->cardsViewCheck()->click();
+    EXPECT_TRUE(window.shown().display.cardView);
+    EXPECT_GT(window.refreshReadings().evaluationsShown, beforeCardView)
+        << "the card view evaluates";
+    window.graphChanged();
+    EXPECT_FALSE(window.views().displayPage->cardsViewCheck()->isEnabled());
+    EXPECT_FALSE(window.views().displayPage->cardsViewCheck()->isChecked());
 }
 
 TEST(MainWindowDisplayPage, AMissingPaintMapShowsNoneAndAnEmptyChannelIsRgb) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     window.document()->setPaintTarget("gone", "r");
-    window.refreshScalpMaps();
-    EXPECT_EQ(window.displayPage().scalpMapCombo()->currentIndex(), 0);
-    EXPECT_EQ(window.displayPage().scalpMapCombo()->currentText(), "(none)");
-    EXPECT_EQ(window.displayPage().scalpMapChannelCombo()->currentText(), "r");
-    window.displayPage().scalpMapChannelCombo()->setCurrentIndex(-1);
+    window.graphChanged();
+    EXPECT_EQ(window.views().displayPage->scalpMapCombo()->currentIndex(), 0);
+    EXPECT_EQ(window.views().displayPage->scalpMapCombo()->currentText(), "(none)");
+    EXPECT_EQ(window.views().displayPage->scalpMapChannelCombo()->currentText(), "r");
+    window.views().displayPage->scalpMapChannelCombo()->setCurrentIndex(-1);
     EXPECT_EQ(window.document()->paintMap, "");
     EXPECT_EQ(window.document()->paintChannel, "rgb");
-    EXPECT_EQ(window.displayPage().groomScaleLabel()->text(), "1.00x");
+    EXPECT_EQ(window.views().displayPage->groomScaleLabel()->text(), "1.00x");
 }
 
 TEST(MainWindowDisplayPage, PreviewSlidersReadTheirLimitsAndEvaluateOnRelease) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    ValueSlider& budget = *window.displayPage().pointBudgetSlider();
+    ValueSlider& budget = *window.views().displayPage->pointBudgetSlider();
     EXPECT_EQ(budget.valueText(), "300 k points");
     const struct {
         double value;
         const char* text;
     } texts[] = {{0.0, "no limit"}, {0.49, "no limit"}, {1.0, "1 k points"}};
+    const uint64_t beforeMoves = window.refreshReadings().evaluationsShown;
     for (const auto& t : texts) {
-        window.forgetLastRequest();
         budget.setValue(t.value);
         EXPECT_EQ(budget.valueText(), t.text) << t.value;
-        EXPECT_FALSE(window.lastRequest()) << "a moved value waits for the release";
+        EXPECT_EQ(window.refreshReadings().evaluationsShown, beforeMoves)
+            << "a moved value waits for the release";
     }
     budget.beginEdit();
     budget.setEditText("2500");
     ASSERT_TRUE(budget.commitEdit());
     EXPECT_EQ(budget.value(), 2500.0);
-    ASSERT_TRUE(window.lastRequest()) << "the typed value evaluates";
-    EXPECT_EQ(window.lastRequest()->pointBudget, 2500000.0);
+    ASSERT_GT(window.refreshReadings().evaluationsShown, beforeMoves)
+        << "the typed value evaluates";
+    ASSERT_TRUE(window.refreshReadings().lastRequest);
+    EXPECT_EQ(window.refreshReadings().lastRequest->pointBudget, 2500000.0);
 
-    ValueSlider& density = *window.displayPage().densitySlider();
+    ValueSlider& density = *window.views().displayPage->densitySlider();
     density.setValue(0.0);
     EXPECT_EQ(density.value(), 0.001);
     density.beginEdit();
@@ -129,8 +137,8 @@ TEST(MainWindowDisplayPage, PreviewSlidersReadTheirLimitsAndEvaluateOnRelease) {
 TEST(MainWindowDisplayPage, LettersInANumberFieldSayTypeANumberAndKeepTheValue) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    ValueSlider& budget = *window.displayPage().pointBudgetSlider();
-    window.forgetLastRequest();
+    ValueSlider& budget = *window.views().displayPage->pointBudgetSlider();
+    const uint64_t evaluations = window.refreshReadings().evaluationsShown;
     budget.beginEdit();
     auto* editor = budget.findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
@@ -139,18 +147,18 @@ TEST(MainWindowDisplayPage, LettersInANumberFieldSayTypeANumberAndKeepTheValue) 
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(window.lastMessage(), "Type a number");
     EXPECT_EQ(budget.value(), 300.0);
-    EXPECT_FALSE(window.lastRequest()) << "nothing to evaluate";
+    EXPECT_EQ(window.refreshReadings().evaluationsShown, evaluations) << "nothing to evaluate";
 }
 
 TEST(MainWindowDisplayPage, TypingInTheSourceAppliesEveryKeystroke) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    QLineEdit* edit = window.displayPage().colorSourceCombo()->lineEdit();
+    QLineEdit* edit = window.views().displayPage->colorSourceCombo()->lineEdit();
     ASSERT_NE(edit, nullptr);
     edit->clear();
     const uint64_t before = window.refreshReadings().displayRefreshes;
     QTest::keyClicks(edit, "len");
-    EXPECT_EQ(window.display().colorSource, "len");
+    EXPECT_EQ(window.shown().display.colorSource, "len");
     EXPECT_GE(window.refreshReadings().displayRefreshes, before + 3);
 }
 
@@ -175,7 +183,7 @@ TEST(MainWindowDisplayPage, OnACpuRasteriserTheGpuPreviewSwitchSaysDragsAreFaste
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     // Before the window is shown its viewport has found no device.
-    QCheckBox* check = window.displayPage().gpuPreviewCheck();
+    QCheckBox* check = window.views().displayPage->gpuPreviewCheck();
     const QString plain = check->toolTip();
     ASSERT_FALSE(tipText(plain).isEmpty());
     EXPECT_FALSE(plain.contains(u"faster with it off"));

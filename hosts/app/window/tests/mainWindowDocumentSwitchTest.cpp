@@ -7,6 +7,7 @@
 #include "app/panels/ParamPanel.h"
 #include "app/ui/ValueSlider.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "guides/GuideHierarchy.h"
 #include "session/DetachedEvaluation.h"
@@ -38,9 +39,10 @@ QString samplePath(const char* name) {
 
 // What a click on the node's row in the Node List does.
 void pickInNodeList(MainWindow& window, const std::string& node) {
-    for (int row = 0; row < window.nodeList()->count(); ++row)
-        if (window.nodeList()->item(row)->data(Qt::UserRole).toString().toStdString() == node) {
-            window.nodeList()->setCurrentRow(row);
+    for (int row = 0; row < window.views().nodeList->count(); ++row)
+        if (window.views().nodeList->item(row)->data(Qt::UserRole).toString().toStdString() ==
+            node) {
+            window.views().nodeList->setCurrentRow(row);
             return;
         }
     ADD_FAILURE() << "no row for " << node;
@@ -72,14 +74,15 @@ void turnEventLoop() {
 // groom running, held or shown.
 void expectOnlyTheNewGroom(MainWindow& window, const GroomDocument* next, std::size_t steps) {
     ASSERT_EQ(window.document(), next);
-    EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
-    EXPECT_EQ(window.dabRunner().currentJob(), nullptr);
-    EXPECT_FALSE(window.dabQueued());
+    EXPECT_EQ(window.lender().commitRunner().currentJob(), nullptr);
+    EXPECT_EQ(window.lender().dabRunner().currentJob(), nullptr);
+    EXPECT_FALSE(window.runnerFlags().dabQueued);
     EXPECT_FALSE(window.brushSession().tool.active);
-    EXPECT_FALSE(window.interacting()) << "a drag of the last groom still pauses the viewport";
+    EXPECT_FALSE(window.runnerFlags().interacting)
+        << "a drag of the last groom still pauses the viewport";
     EXPECT_FALSE(next->session().strokeInProgress());
     EXPECT_EQ(next->undoPosition(), steps) << "a step of the last groom's gesture";
-    for (const ParamPanel* panel : {window.nodeListParams(), window.nodeParams()}) {
+    for (const ParamPanel* panel : {window.views().nodeListParams, window.views().nodeParams}) {
         if (!panel->rows().empty()) {
             EXPECT_NE(next->node(panel->node()), nullptr) << "rows of " << panel->node();
         }
@@ -104,9 +107,11 @@ void expectADragIsOneStep(MainWindow& window, ParamPanel& panel, const std::stri
 TEST(MainWindowDocumentSwitch, ANewGroomAfterDragsInBothParamPanels) {
     MainWindow window;
     window.setAsyncCommits(true);
-    window.setDensity(0.1);
-    window.setAskToOpen([](const QString&, const QString&) { return samplePath("head.obj"); });
-    ASSERT_TRUE(window.openGroom(samplePath("sample.groom")));
+    window.views().displayPage->densitySlider()->setValue(0.1);
+    window.fileAsk().pathToOpen = [](const QString&, const QString&) {
+        return samplePath("head.obj");
+    };
+    ASSERT_TRUE(window.openPath(samplePath("sample.groom")));
     const struct {
         const char* where;
         // Picks the clump node and shows its rows.
@@ -114,13 +119,13 @@ TEST(MainWindowDocumentSwitch, ANewGroomAfterDragsInBothParamPanels) {
         ParamPanel* panel;
         int dx;
     } drags[] = {
-        {"Node List", [&] { pickInNodeList(window, "clump"); }, window.nodeListParams(), -10},
+        {"Node List", [&] { pickInNodeList(window, "clump"); }, window.views().nodeListParams, -10},
         {"Node Settings",
          [&] {
              window.setGraphVisible(true);
-             window.graphView()->selectNode("clump");
+             window.views().graphView->selectNode("clump");
          },
-         window.nodeParams(), 10},
+         window.views().nodeParams, 10},
     };
     for (const auto& drag : drags) {
         SCOPED_TRACE(drag.where);
@@ -138,14 +143,14 @@ TEST(MainWindowDocumentSwitch, ANewGroomAfterDragsInBothParamPanels) {
     }
     window.setGraphVisible(false);
 
-    window.chooseMesh();
+    windowtest::chooseEntry(window, "newGroom");
     turnEventLoop();
     ASSERT_TRUE(window.document());
     EXPECT_EQ(window.windowTitle(), "Velloran - untitled.groom");
     EXPECT_EQ(window.document()->node("clump"), nullptr);
     expectOnlyTheNewGroom(window, window.document(), 0);
     pickInNodeList(window, "length");
-    expectADragIsOneStep(window, *window.nodeListParams(), "fraction", -10);
+    expectADragIsOneStep(window, *window.views().nodeListParams, "fraction", -10);
 }
 
 // What may be under way when File > Open or New replaces the groom: a slider held down in
@@ -156,12 +161,12 @@ TEST(MainWindowDocumentSwitch, WorkInFlightBelongsToTheGroomReplaced) {
         ValueSlider* level = sliderOf(panel, "level");
         ASSERT_NE(level, nullptr);
         pressAndMove(level, 2, 10);
-        ASSERT_TRUE(window.interacting());
+        ASSERT_TRUE(window.runnerFlags().interacting);
     };
     const auto slowEdit = [](MainWindow& window) {
         ASSERT_EQ(window.document()->setParam("probe", "waitMs", 50, true), "");
         window.graphChanged();
-        ASSERT_NE(window.commitRunner().currentJob(), nullptr);
+        ASSERT_NE(window.lender().commitRunner().currentJob(), nullptr);
     };
     const struct {
         const char* what;
@@ -170,22 +175,23 @@ TEST(MainWindowDocumentSwitch, WorkInFlightBelongsToTheGroomReplaced) {
         {"a Node List drag",
          [&](MainWindow& window) {
              pickInNodeList(window, "probe");
-             heldSlider(window, *window.nodeListParams());
+             heldSlider(window, *window.views().nodeListParams);
          }},
         {"a Node Settings drag",
          [&](MainWindow& window) {
              window.setGraphVisible(true);
-             window.graphView()->selectNode("probe");
-             heldSlider(window, *window.nodeParams());
+             window.views().graphView->selectNode("probe");
+             heldSlider(window, *window.views().nodeParams);
          }},
         {"a background commit running", slowEdit},
         {"a landing queued by a drawn frame",
          [&](MainWindow& window) {
              slowEdit(window);
-             const std::shared_ptr<DetachedEvaluation> job = window.commitRunner().currentJob();
+             const std::shared_ptr<DetachedEvaluation> job =
+                 window.lender().commitRunner().currentJob();
              while (!job->done.load(std::memory_order_acquire))
                  QThread::yieldCurrentThread();
-             emit window.viewport()->frameDrawn();
+             emit window.views().viewport->frameDrawn();
          }},
         {"a dab job running, more dabs queued",
          [](MainWindow& window) {
@@ -200,7 +206,7 @@ TEST(MainWindowDocumentSwitch, WorkInFlightBelongsToTheGroomReplaced) {
                  std::make_shared<GuideHierarchy>(*session.currentHierarchy()), false);
              ASSERT_TRUE(window.requestDab());
              ASSERT_TRUE(window.requestDab());
-             ASSERT_TRUE(window.dabQueued());
+             ASSERT_TRUE(window.runnerFlags().dabQueued);
          }},
     };
     for (const auto& c : cases) {
@@ -218,7 +224,7 @@ TEST(MainWindowDocumentSwitch, WorkInFlightBelongsToTheGroomReplaced) {
         turnEventLoop();
         expectOnlyTheNewGroom(window, shown, steps);
         pickInNodeList(window, "probe");
-        expectADragIsOneStep(window, *window.nodeListParams(), "level", 10);
+        expectADragIsOneStep(window, *window.views().nodeListParams, "level", 10);
     }
 }
 

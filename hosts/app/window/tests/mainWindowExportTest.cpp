@@ -37,7 +37,7 @@ ExportOptions framesOneTo(double last) {
 
 class MainWindowExport : public ::testing::Test {
 protected:
-    ExportPanel* panel() { return window.overlay()->exportPanel(); }
+    ExportPanel* panel() { return window.views().overlay->exportPanel(); }
     QString panelStatus() { return panel()->findChild<QLabel*>("status")->text(); }
     void expectIdle() {
         EXPECT_TRUE(idleAfterLongCommand(window));
@@ -280,25 +280,23 @@ TEST_F(MainWindowExport, AStoppedMapsBakeWritesNothing) {
 }
 
 TEST_F(MainWindowExport, TheExportButtonNeedsAPathAndIsACancelWhileBusy) {
-    window.runExport();
+    emit panel()->exportRequested();
     EXPECT_EQ(window.lastMessage(), "") << "nothing without a groom";
     window.setDocument(windowtest::fixtureGroom({}, false));
     panel()->setOutputPath("  ");
-    window.runExport();
+    emit panel()->exportRequested();
     EXPECT_EQ(window.lastMessage(), "Name the output file first (or pick one with ...)");
 
     const QString path = folder.file("busy.abc");
     panel()->setOutputPath(path);
     panel()->setBusy(true);
-    window.setLastMessage({});
-    window.runExport();
-    EXPECT_EQ(window.lastMessage(), "");
+    EXPECT_EQ(windowtest::reportedLines([&] { emit panel()->exportRequested(); }), QStringList());
     EXPECT_FALSE(QFile::exists(path));
     panel()->setBusy(false);
 
     panel()->setFormat(0);
     panel()->setOutputPath(path);
-    window.runExport();
+    emit panel()->exportRequested();
     EXPECT_TRUE(window.lastMessage().startsWith("Wrote 1 frame, 1500 strands"))
         << window.lastMessage().toStdString();
     EXPECT_TRUE(QFile::exists(path));
@@ -307,16 +305,17 @@ TEST_F(MainWindowExport, TheExportButtonNeedsAPathAndIsACancelWhileBusy) {
 TEST_F(MainWindowExport, TheChooserSetsThePathAndACancelKeepsIt) {
     QStringList asked;
     QString answer = "/chosen/hero.abc";
-    window.setAskToSave([&](const QString& title, const QString& start, const QString& filter) {
+    window.fileAsk().pathToSave = [&](const QString& title, const QString& start,
+                                      const QString& filter) {
         asked << title << start << filter;
         return answer;
-    });
+    };
     panel()->setOutputPath("/start/groom.abc");
-    window.chooseExportFile();
+    emit panel()->browseRequested();
     EXPECT_EQ(asked, QStringList({"Export", "/start/groom.abc", "All files (*)"}));
     EXPECT_EQ(panel()->outputPath(), "/chosen/hero.abc");
     answer.clear();
-    window.chooseExportFile();
+    emit panel()->browseRequested();
     EXPECT_EQ(panel()->outputPath(), "/chosen/hero.abc");
 }
 
@@ -329,10 +328,10 @@ TEST_F(MainWindowExport, TargetsAreChosenWithoutExportingAndTheModeNeedsAGroom) 
     EXPECT_EQ(panel()->format(), 5);
 
     window.showExport();
-    EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Groom);
+    EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Groom);
     window.setDocument(windowtest::fixtureGroom({}, false));
     window.showExport();
-    EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Export);
+    EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Export);
 }
 
 } // namespace

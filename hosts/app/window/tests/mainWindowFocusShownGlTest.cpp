@@ -59,11 +59,11 @@ bool hasTheFocus(QWidget* window) {
 class MainWindowFocusShownGl : public ::testing::Test {
 protected:
     MainWindowFocusShownGl() {
-        window.viewport()->renderer().setLookdev(false);
+        window.views().viewport->renderer().setLookdev(false);
         window.resize(900, 640);
         window.move(0, 0);
         window.setDocument(windowtest::fixtureGroom());
-        QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
+        QSignalSpy frames(window.views().viewport, &Viewport::frameDrawn);
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -75,7 +75,7 @@ protected:
     static void moveAside(QWidget& other) { other.move(920, 40); }
 
     int groomPixels(const QImage& image) const {
-        return windowtest::pixelsOtherThan(image, window.viewport()->renderer().background);
+        return windowtest::pixelsOtherThan(image, window.views().viewport->renderer().background);
     }
 
     // The viewport as the screen shows it once its groom covers more than `least` pixels, or as
@@ -86,7 +86,7 @@ protected:
         // A viewport that never shows its groom is the caller's failure, with the last picture.
         (void)QTest::qWaitFor(
             [&] {
-                shown = onScreen(*window.viewport());
+                shown = onScreen(*window.views().viewport);
                 return groomPixels(shown) > least;
             },
             5000);
@@ -103,7 +103,7 @@ protected:
 };
 
 TEST_F(MainWindowFocusShownGl, TheViewportKeepsItsFrameWhileAnotherWindowHasTheFocus) {
-    const QImage before = onScreen(*window.viewport());
+    const QImage before = onScreen(*window.views().viewport);
     const int drawn = groomPixels(before);
     ASSERT_GT(drawn, before.width() * before.height() / 20) << "the groom is on the screen";
 
@@ -134,7 +134,7 @@ TEST_F(MainWindowFocusShownGl, TheViewportKeepsItsFrameWhileAnotherWindowHasTheF
         save(underDialog, "focus-viewport-dialog.png");
         EXPECT_GT(groomPixels(underDialog), drawn * 9 / 10) << "a modal file dialog is open";
     });
-    window.chooseOpen();
+    windowtest::chooseEntry(window, "openGroom");
     EXPECT_TRUE(asked);
 }
 

@@ -14,6 +14,7 @@
 #include "app/window/helpAddresses.h"
 #include "app/window/shortcutsPageHtml.h"
 #include "app/window/updatePageHtml.h"
+#include "windowFixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,11 +50,11 @@ const HelpAddresses offered = {"https://velloran.org/docs/app", "https://vellora
 
 // The title the help panel shows now.
 QString helpTitle(const MainWindow& window) {
-    const FloatingPanel* panel = window.overlay()->panel(helpSlot);
+    const FloatingPanel* panel = window.views().overlay->panel(helpSlot);
     if (!panel)
         return {};
     for (const QLabel* label : panel->findChildren<QLabel*>())
-        if (label != window.helpLabel() && !window.helpLabel()->isAncestorOf(label) &&
+        if (label != window.views().helpLabel && !window.views().helpLabel->isAncestorOf(label) &&
             !label->text().isEmpty())
             return label->text();
     return {};
@@ -99,21 +100,21 @@ public:
 
 TEST(MainWindowHelp, APageNameIsMatchedExactly) {
     MainWindow window;
-    window.helpLabel()->setText("before");
+    window.views().helpLabel->setText("before");
     for (const QString page : {"Shortcuts", "About", "help", ""}) {
         EXPECT_FALSE(window.showHelp(page));
         EXPECT_EQ(window.lastMessage(), QString("No help page '%1' (shortcuts, about)").arg(page));
     }
-    EXPECT_EQ(window.helpLabel()->text(), "before");
-    EXPECT_FALSE(window.overlay()->panelVisible(helpSlot));
+    EXPECT_EQ(window.views().helpLabel->text(), "before");
+    EXPECT_FALSE(window.views().overlay->panelVisible(helpSlot));
 }
 
 TEST(MainWindowHelp, TheShortcutsPageListsTheApplicationsRowsUnderTheirHeadings) {
     MainWindow window;
     ASSERT_TRUE(window.showHelp("shortcuts"));
-    EXPECT_TRUE(window.overlay()->panelVisible(helpSlot));
+    EXPECT_TRUE(window.views().overlay->panelVisible(helpSlot));
     EXPECT_EQ(helpTitle(window), "Keyboard Shortcuts");
-    const QString page = window.helpLabel()->text();
+    const QString page = window.views().helpLabel->text();
     EXPECT_EQ(page.count("<tr><td><b>"), 39);
     EXPECT_EQ(page.count("@link@"), 0);
     const QString muted = theme::textMuted().name(QColor::HexRgb);
@@ -148,15 +149,14 @@ TEST(MainWindowHelp, TheShortcutTableEscapesKeysAndDescriptions) {
 }
 
 TEST(MainWindowHelp, TheAboutPageNamesADevelopmentBuildAndColoursEveryLink) {
-    MainWindow window;
-    window.setHelpAddresses(offered);
+    MainWindow window(HelpSources{offered, {}});
     const QString link = theme::linkColor().name(QColor::HexRgb);
     {
         const ScopedVersion version("");
         ASSERT_TRUE(window.showHelp("about"));
     }
     EXPECT_EQ(helpTitle(window), "About Velloran");
-    const QString page = window.helpLabel()->text();
+    const QString page = window.views().helpLabel->text();
     EXPECT_TRUE(page.startsWith("<p><b>Velloran</b> (development build)</p>"))
         << page.toStdString();
     EXPECT_EQ(page.count("<a "), page.count(QString("<a style='color:%1'").arg(link)));
@@ -168,7 +168,7 @@ TEST(MainWindowHelp, TheAboutPageNamesADevelopmentBuildAndColoursEveryLink) {
 
     const ScopedVersion version("0.19.1");
     ASSERT_TRUE(window.showHelp("about"));
-    EXPECT_TRUE(window.helpLabel()->text().startsWith("<p><b>Velloran</b> 0.19.1</p>"));
+    EXPECT_TRUE(window.views().helpLabel->text().startsWith("<p><b>Velloran</b> 0.19.1</p>"));
 }
 
 TEST(AboutPageHtml, OffersOnlyTheAddressesSetAndLinksTheNoticesWhereTheyAre) {
@@ -289,15 +289,13 @@ TEST(MainWindowHelp, TheDocsOpenTheFirstGuideFoundInAWindowOfTheirOwn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folders.join(", ").toStdString());
-        MainWindow window;
-        window.setHelpAddresses(c.addresses);
-        window.setDocsFolders(c.folders);
+        MainWindow window(HelpSources{c.addresses, c.folders});
         const UrlCatcher browser("https");
         const UrlCatcher files("file");
         chooseDocs(window);
         EXPECT_TRUE(browser.opened.isEmpty());
         EXPECT_TRUE(files.opened.isEmpty());
-        GuideWindow* shown = window.guideWindow();
+        GuideWindow* shown = window.views().guideWindow;
         ASSERT_NE(shown, nullptr);
         EXPECT_TRUE(shown->isVisible());
         EXPECT_EQ(shown->guidePath(), withGuide + "/USER_GUIDE.md");
@@ -310,7 +308,7 @@ TEST(MainWindowHelp, TheDocsOpenTheFirstGuideFoundInAWindowOfTheirOwn) {
         EXPECT_EQ(window.lastMessage(), "Opened the user guide " + withGuide + "/USER_GUIDE.md");
 
         chooseDocs(window);
-        EXPECT_EQ(window.guideWindow(), shown) << "one guide window";
+        EXPECT_EQ(window.views().guideWindow, shown) << "one guide window";
     }
 }
 
@@ -332,15 +330,13 @@ TEST(MainWindowHelp, WithoutAGuideTheOnlineDocsOpenOrTheMessageSaysWhereItLooked
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        MainWindow window;
-        window.setHelpAddresses(c.addresses);
-        window.setDocsFolders(folders);
+        MainWindow window(HelpSources{c.addresses, folders});
         std::optional<UrlCatcher> browser;
         if (c.browser)
             browser.emplace("https");
         chooseDocs(window);
         EXPECT_EQ(window.lastMessage(), c.message);
-        EXPECT_EQ(window.guideWindow(), nullptr);
+        EXPECT_EQ(window.views().guideWindow, nullptr);
         if (browser) {
             EXPECT_EQ(browser->opened.size(), c.addresses.docs.isEmpty() ? 0 : 1);
         }
@@ -348,28 +344,27 @@ TEST(MainWindowHelp, WithoutAGuideTheOnlineDocsOpenOrTheMessageSaysWhereItLooked
 }
 
 TEST(MainWindowHelp, TheSupportPageThanksOrSaysWhereToGo) {
-    MainWindow window;
-    window.setHelpAddresses(offered);
+    MainWindow window(HelpSources{offered, {}});
     {
         const UrlCatcher browser("https");
-        window.openSupport();
+        windowtest::chooseEntry(window, "supportVelloran");
         EXPECT_EQ(browser.opened, QList<QUrl>({QUrl("https://velloran.org/donate")}));
         EXPECT_EQ(window.lastMessage(),
                   "Opened https://velloran.org/donate: thank you for supporting Velloran");
     }
     {
         const NoBrowser noBrowser;
-        window.openSupport();
+        windowtest::chooseEntry(window, "supportVelloran");
         EXPECT_EQ(window.lastMessage(),
                   "No browser opened: support Velloran at https://velloran.org/donate");
     }
-    HelpAddresses withoutDonate = window.helpAddresses();
+    HelpAddresses withoutDonate = offered;
     withoutDonate.donate.clear();
-    window.setHelpAddresses(withoutDonate);
+    MainWindow noDonation(HelpSources{withoutDonate, {}});
     const UrlCatcher browser("https");
-    window.openSupport();
+    windowtest::chooseEntry(noDonation, "supportVelloran");
     EXPECT_TRUE(browser.opened.isEmpty());
-    EXPECT_EQ(window.lastMessage(), "This build of Velloran names no donation page");
+    EXPECT_EQ(noDonation.lastMessage(), "This build of Velloran names no donation page");
 }
 
 QString dataFeed(const QByteArray& body) {
@@ -388,20 +383,22 @@ QString refusedFeed() {
 // Waits for the check's answer to replace "Checking for updates...".
 QString answeredPage(MainWindow& window) {
     const QString checking = "<p>Checking for updates...</p>";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.helpLabel()->text() != checking; }, 20000));
-    return window.helpLabel()->text();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window.views().helpLabel->text() != checking; }, 20000));
+    return window.views().helpLabel->text();
 }
 
 TEST(MainWindowUpdates, ChecksTurnedOffAnswerAtOnce) {
     const ScopedNoUpdates off;
     MainWindow window;
-    window.checkForUpdates();
-    EXPECT_EQ(window.helpLabel()->text(), "<p>Update checks are off (VELLORAN_NO_UPDATES).</p>");
+    windowtest::chooseEntry(window, "checkForUpdates");
+    EXPECT_EQ(window.views().helpLabel->text(),
+              "<p>Update checks are off (VELLORAN_NO_UPDATES).</p>");
     EXPECT_EQ(helpTitle(window), "Updates");
-    EXPECT_TRUE(window.overlay()->panelVisible(helpSlot));
+    EXPECT_TRUE(window.views().overlay->panelVisible(helpSlot));
     EXPECT_EQ(window.lastMessage(), "Update checks are off (VELLORAN_NO_UPDATES)");
-    EXPECT_NE(window.updateChecker(), nullptr);
-    EXPECT_EQ(window.updateChecker()->parent(), &window);
+    EXPECT_NE(window.views().updateChecker, nullptr);
+    EXPECT_EQ(window.views().updateChecker->parent(), &window);
 }
 
 TEST(MainWindowUpdates, ThePageOfANewerVersionEscapesTheFeedsTexts) {
@@ -440,7 +437,7 @@ TEST(MainWindowUpdates, TheFeedsAnswerBecomesThePageInTheLinkColour) {
     const ScopedVersion version("");
     const ScopedTestFeedUrl feed(
         dataFeed(R"({"version": "9.0.0", "url": "https://example.invalid/9", "notes": "New"})"));
-    window.checkForUpdates();
+    windowtest::chooseEntry(window, "checkForUpdates");
     const QString page = answeredPage(window);
     // An empty version asks as "0".
     EXPECT_TRUE(page.startsWith("<p>Velloran 9.0.0 is available (this is 0).</p>"))
@@ -457,9 +454,9 @@ TEST(MainWindowUpdates, ARefusedConnectionLeavesOneParagraph) {
     MainWindow window;
     const ScopedTestFeedUrl feed(refusedFeed());
     window.showHelp("shortcuts");
-    window.checkForUpdates();
+    windowtest::chooseEntry(window, "checkForUpdates");
     // At once, in place of the shortcuts.
-    EXPECT_EQ(window.helpLabel()->text(), "<p>Checking for updates...</p>");
+    EXPECT_EQ(window.views().helpLabel->text(), "<p>Checking for updates...</p>");
     EXPECT_EQ(helpTitle(window), "Updates");
 
     const QString page = answeredPage(window);

@@ -51,26 +51,26 @@ bool activate(QWidget& window) {
 class MainWindowKeysShownGl : public ::testing::Test {
 protected:
     MainWindowKeysShownGl() {
-        window.viewport()->renderer().setLookdev(false);
+        window.views().viewport->renderer().setLookdev(false);
         window.resize(1280, 860);
         window.move(0, 0);
         window.setDocument(windowtest::fixtureGroom());
-        QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
+        QSignalSpy frames(window.views().viewport, &Viewport::frameDrawn);
         window.show();
         EXPECT_TRUE(activate(window));
         EXPECT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 1; }, 20000));
     }
 
-    OverlayHost& overlay() const { return *window.overlay(); }
+    OverlayHost& overlay() const { return *window.views().overlay; }
     json stored(const char* param) const { return window.document()->paramValue("probe", param); }
 
     void showInNodeList(const char* node) {
         overlay().setPanelVisible(nodeListSlot, true);
-        QListWidget& list = *window.nodeList();
+        QListWidget& list = *window.views().nodeList;
         for (int row = 0; row < list.count(); ++row)
             if (list.item(row)->data(Qt::UserRole).toString() == QLatin1String(node))
                 list.setCurrentRow(row);
-        ASSERT_EQ(window.nodeListParams()->node(), node);
+        ASSERT_EQ(window.views().nodeListParams->node(), node);
     }
 
     void showInNodeSettings(const char* node) {
@@ -100,16 +100,17 @@ TEST_F(MainWindowKeysShownGl, TabInASidePanelGoesToTheNextFieldAndWhatIsTypedLan
         std::function<ParamPanel*()> panel;
     };
     const Panel panels[] = {
-        {"Node List", [&] { showInNodeList("probe"); }, [&] { return window.nodeListParams(); }},
+        {"Node List", [&] { showInNodeList("probe"); },
+         [&] { return window.views().nodeListParams; }},
         {"Node Settings", [&] { showInNodeSettings("probe"); },
-         [&] { return window.nodeParams(); }},
+         [&] { return window.views().nodeParams; }},
     };
     int typed = 1;
     for (const Panel& shown : panels) {
         SCOPED_TRACE(shown.name);
         shown.show();
         ParamPanel* panel = shown.panel();
-        const bool graphShown = window.graphVisible();
+        const bool graphShown = !window.views().graphView->isHidden();
         ValueSlider* wait = slider(*panel, "waitMs");
         ASSERT_NE(wait, nullptr);
         wait->beginEdit();
@@ -136,7 +137,7 @@ TEST_F(MainWindowKeysShownGl, TabInASidePanelGoesToTheNextFieldAndWhatIsTypedLan
         QTest::qWait(50);
         ASSERT_NE(focus(), nullptr);
         EXPECT_TRUE(panel->isAncestorOf(focus()));
-        EXPECT_EQ(window.graphVisible(), graphShown);
+        EXPECT_EQ(!window.views().graphView->isHidden(), graphShown);
     }
 }
 
@@ -149,8 +150,8 @@ TEST_F(MainWindowKeysShownGl, EscapeClosesTheTopMostClosableThing) {
     };
     const auto about = [&] { ASSERT_TRUE(window.showHelp(QStringLiteral("about"))); };
     const auto brush = [&] {
-        window.viewport()->setToolMode(Viewport::ToolMode::Brush);
-        window.viewport()->setFocus();
+        window.views().viewport->setToolMode(Viewport::ToolMode::Brush);
+        window.views().viewport->setFocus();
     };
     const Step steps[] = {
         // The card lies over the viewport, whose own Escape leaves the brush.
@@ -160,25 +161,25 @@ TEST_F(MainWindowKeysShownGl, EscapeClosesTheTopMostClosableThing) {
         {"a Node Settings slider",
          [&] {
              showInNodeSettings("probe");
-             slider(*window.nodeParams(), "level")->setFocus(Qt::MouseFocusReason);
+             slider(*window.views().nodeParams, "level")->setFocus(Qt::MouseFocusReason);
          },
          false, false, false, false},
         {"About over the graph",
          [&] {
              window.setGraphVisible(true);
-             window.overlay()->graphView()->setFocus();
+             window.views().overlay->graphView()->setFocus();
              about();
          },
          false, true, false, false},
-        {"the graph", [&] { window.overlay()->graphView()->setFocus(); }, false, false, false,
+        {"the graph", [&] { window.views().overlay->graphView()->setFocus(); }, false, false, false,
          false},
         {"a Node List field",
          [&] {
              showInNodeList("probe");
-             slider(*window.nodeListParams(), "level")->beginEdit();
+             slider(*window.views().nodeListParams, "level")->beginEdit();
              // Its own Escape ends the edit; the next one is the panel's.
              QTest::keyClick(focus(), Qt::Key_Escape);
-             window.nodeListParams()->findChild<QWidget*>("nodeBypass")->setFocus();
+             window.views().nodeListParams->findChild<QWidget*>("nodeBypass")->setFocus();
          },
          false, false, false, false},
     };
@@ -188,12 +189,12 @@ TEST_F(MainWindowKeysShownGl, EscapeClosesTheTopMostClosableThing) {
         ASSERT_NE(focus(), nullptr);
         QTest::keyClick(focus(), Qt::Key_Escape);
         EXPECT_EQ(overlay().panelVisible(helpSlot), step.help);
-        EXPECT_EQ(window.graphVisible(), step.graph);
+        EXPECT_EQ(!window.views().graphView->isHidden(), step.graph);
         if (!step.graph) {
             EXPECT_FALSE(overlay().panelVisible(nodeSettingsSlot)) << "it goes with the graph";
         }
         EXPECT_EQ(overlay().panelVisible(nodeListSlot), step.nodeList);
-        EXPECT_EQ(window.viewport()->toolMode() == Viewport::ToolMode::Brush, step.brush);
+        EXPECT_EQ(window.views().viewport->toolMode() == Viewport::ToolMode::Brush, step.brush);
     }
 }
 

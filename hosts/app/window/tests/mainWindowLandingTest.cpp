@@ -1,10 +1,14 @@
 // When the window evaluates now and when in the background, and what a landing brings back.
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
+#include "app/graph/NodeGraphView.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/CardsPanel.h"
+#include "app/ui/ValueSlider.h"
 #include "app/viewport/Viewport.h"
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
+#include "app/window/lastNodeOfType.h"
 #include "graph/GraphDocument.h"
 #include "guides/GuideHierarchy.h"
 #include "longCommandFixtures.h"
@@ -58,7 +62,7 @@ struct LandingFixture {
         if (!window.document()->setParam("probe", "waitMs", 300, true).empty())
             return nullptr;
         window.graphChanged();
-        return window.commitRunner().currentJob();
+        return window.lender().commitRunner().currentJob();
     }
     // A number parameter of a node as the live graph holds it.
     double liveNumber(const std::string& node, const std::string& name) {
@@ -71,24 +75,24 @@ struct LandingFixture {
 TEST(MainWindowLanding, AnEditWithTheSameViewRunsInTheBackgroundAndLandsOnThePoll) {
     LandingFixture f;
     MainWindow& window = f.window;
-    EXPECT_EQ(window.commitRunner().jobsStarted(), 0u);
-    ASSERT_TRUE(window.lastRequest().has_value());
+    EXPECT_EQ(window.lender().commitRunner().jobsStarted(), 0u);
+    ASSERT_TRUE(window.refreshReadings().lastRequest.has_value());
     const auto shown = window.document()->session().lastResult().strands;
     ASSERT_NE(shown, nullptr);
 
     f.edit(0.25);
-    EXPECT_EQ(window.commitRunner().jobsStarted(), 1u);
-    ASSERT_NE(window.commitRunner().currentJob(), nullptr);
-    EXPECT_TRUE(window.commitPoll()->isActive());
+    EXPECT_EQ(window.lender().commitRunner().jobsStarted(), 1u);
+    ASSERT_NE(window.lender().commitRunner().currentJob(), nullptr);
+    EXPECT_TRUE(window.views().commitPoll->isActive());
     // The viewport keeps its picture until the job lands.
     EXPECT_EQ(window.document()->session().lastResult().strands, shown);
 
     windowtest::waitForCommitLanding(window, 0);
     EXPECT_EQ(window.refreshReadings().commitsLanded, 1u);
-    EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
-    EXPECT_FALSE(window.commitPoll()->isActive());
+    EXPECT_EQ(window.lender().commitRunner().currentJob(), nullptr);
+    EXPECT_FALSE(window.views().commitPoll->isActive());
     EXPECT_GT(window.refreshReadings().lastCommitMs, 0.0);
-    EXPECT_EQ(window.commitRunner().jobsStarted(), 1u);
+    EXPECT_EQ(window.lender().commitRunner().jobsStarted(), 1u);
 }
 
 TEST(MainWindowLanding, AnEditWhileAJobRunsStopsItAndRunsInTheBackgroundToo) {
@@ -98,12 +102,13 @@ TEST(MainWindowLanding, AnEditWhileAJobRunsStopsItAndRunsInTheBackgroundToo) {
     // The first job sleeps in the probe while the second edit comes.
     ASSERT_EQ(window.document()->setParam("probe", "waitMs", 300, true), "");
     window.graphChanged();
-    ASSERT_EQ(window.commitRunner().jobsStarted(), 1u);
-    const std::shared_ptr<DetachedEvaluation> first = window.commitRunner().currentJob();
+    ASSERT_EQ(window.lender().commitRunner().jobsStarted(), 1u);
+    const std::shared_ptr<DetachedEvaluation> first = window.lender().commitRunner().currentJob();
     ASSERT_NE(first, nullptr);
 
     f.edit(0.5);
-    EXPECT_EQ(window.commitRunner().jobsStarted(), 2u) << "the edit went to the background";
+    EXPECT_EQ(window.lender().commitRunner().jobsStarted(), 2u)
+        << "the edit went to the background";
     EXPECT_TRUE(first->cancelled.load());
     EXPECT_EQ(window.document()->session().lastResult().strands, shown);
 
@@ -111,7 +116,7 @@ TEST(MainWindowLanding, AnEditWhileAJobRunsStopsItAndRunsInTheBackgroundToo) {
     EXPECT_EQ(window.refreshReadings().commitsLanded, 1u);
     ASSERT_TRUE(first->done.load());
     ASSERT_NE(first->error, nullptr) << "the replaced job stopped after the probe";
-    EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
+    EXPECT_EQ(window.lender().commitRunner().currentJob(), nullptr);
 }
 
 // An edit downstream of what a running job already did (a value typed while a large groom's
@@ -157,7 +162,7 @@ TEST(MainWindowLanding, AValueDraggedWhileAJobRunsWaitsForItsLandingAndEvaluates
         ASSERT_EQ(window.document()->setParam("color", "melanin", melanin, false), "");
         window.graphChanged();
     }
-    EXPECT_EQ(window.commitRunner().currentJob(), job) << "nothing landed the job";
+    EXPECT_EQ(window.lender().commitRunner().currentJob(), job) << "nothing landed the job";
     EXPECT_FALSE(job->cancelled.load());
     EXPECT_EQ(session.lastResult().strands, shown) << "the drag shows the groom until it lands";
 
@@ -180,15 +185,15 @@ TEST(MainWindowLanding, EnteringCardsModeBuildsTheCardsInTheBackgroundAndLandsTh
     const auto shown = session.lastResult().strands;
     ASSERT_NE(shown, nullptr);
 
-    const auto* hint = window.overlay()->cardsPanel()->findChild<QLabel*>("cardsHint");
+    const auto* hint = window.views().overlay->cardsPanel()->findChild<QLabel*>("cardsHint");
     ASSERT_NE(hint, nullptr);
     ASSERT_TRUE(window.showMode("cards"));
-    EXPECT_EQ(window.commitRunner().jobsStarted(), 1u);
-    const std::shared_ptr<DetachedEvaluation> job = window.commitRunner().currentJob();
+    EXPECT_EQ(window.lender().commitRunner().jobsStarted(), 1u);
+    const std::shared_ptr<DetachedEvaluation> job = window.lender().commitRunner().currentJob();
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(session.lastResult().cardMesh, nullptr) << "the strands stay until the cards land";
     EXPECT_EQ(session.lastResult().strands, shown);
-    EXPECT_FALSE(window.display().showGuides) << "Groom mode's guides go at once";
+    EXPECT_FALSE(window.shown().display.showGuides) << "Groom mode's guides go at once";
     EXPECT_EQ(hint->text().toStdString(), "Building the cards...");
     while (!job->done.load())
         QThread::msleep(1);
@@ -199,7 +204,7 @@ TEST(MainWindowLanding, EnteringCardsModeBuildsTheCardsInTheBackgroundAndLandsTh
     windowtest::waitForCommitLanding(window, 0);
     ASSERT_NE(session.lastResult().cardMesh, nullptr);
     EXPECT_FALSE(session.lastResult().cardMesh->cards.empty());
-    EXPECT_TRUE(window.display().showCards);
+    EXPECT_TRUE(window.shown().display.showCards);
     EXPECT_TRUE(hint->text().contains(QString::fromUtf8(" cards · ")))
         << hint->text().toStdString();
     ASSERT_NE(session.cardsGraph(), nullptr);
@@ -235,9 +240,10 @@ TEST(MainWindowLanding, AChangeOfViewOrWhatMustStayInStepEvaluatesNow) {
         const char* what;
         std::function<void(MainWindow&)> change;
     } cases[] = {
-        {"the preview density", [](MainWindow& w) { w.setDensity(0.5); }},
-        {"the point budget", [](MainWindow& w) { w.setPointBudget(100); }},
-        {"the viewed node", [](MainWindow& w) { w.setViewNode("resample"); }},
+        {"the preview density",
+         [](MainWindow& w) { w.views().displayPage->densitySlider()->setValue(0.5); }},
+        {"the point budget",
+         [](MainWindow& w) { w.views().displayPage->pointBudgetSlider()->setValue(100); }},
         {"the time", [](MainWindow& w) { w.document()->setTime(5.0); }},
         {"a dragged control", [](MainWindow& w) { w.setViewportPaused(true); }},
     };
@@ -246,26 +252,34 @@ TEST(MainWindowLanding, AChangeOfViewOrWhatMustStayInStepEvaluatesNow) {
         LandingFixture f;
         c.change(f.window);
         f.edit(0.5);
-        EXPECT_EQ(f.window.commitRunner().jobsStarted(), 0u);
-        EXPECT_EQ(f.window.commitRunner().currentJob(), nullptr);
-        ASSERT_TRUE(f.window.lastRequest().has_value());
-        EXPECT_EQ(f.window.lastRequest()->time, f.window.document()->currentTime);
+        EXPECT_EQ(f.window.lender().commitRunner().jobsStarted(), 0u);
+        EXPECT_EQ(f.window.lender().commitRunner().currentJob(), nullptr);
+        ASSERT_TRUE(f.window.refreshReadings().lastRequest.has_value());
+        EXPECT_EQ(f.window.refreshReadings().lastRequest->time, f.window.document()->currentTime);
     }
+
+    // Another viewed node evaluates at once, with the view it asked for.
+    LandingFixture f;
+    emit f.window.views().graphView->viewNodeChanged("resample");
+    EXPECT_EQ(f.window.lender().commitRunner().jobsStarted(), 0u);
+    EXPECT_EQ(f.window.lender().commitRunner().currentJob(), nullptr);
+    ASSERT_TRUE(f.window.refreshReadings().lastRequest.has_value());
+    EXPECT_EQ(f.window.refreshReadings().lastRequest->viewNode, "resample");
 }
 
 TEST(MainWindowLanding, TheStatusLineCountsStrandsPointsAndGuides) {
     LandingFixture f;
     const QRegularExpression status(
         "^1500 strands, 48000 points, 12 guides, evaluated in \\d+\\.\\d ms$");
-    EXPECT_TRUE(status.match(f.window.statusText()).hasMatch())
-        << f.window.statusText().toStdString();
-    EXPECT_EQ(f.window.lastMessage(), f.window.statusText());
+    EXPECT_TRUE(status.match(f.window.refreshReadings().evaluationStatus).hasMatch())
+        << f.window.refreshReadings().evaluationStatus.toStdString();
+    EXPECT_EQ(f.window.lastMessage(), f.window.refreshReadings().evaluationStatus);
 }
 
 TEST(MainWindowLanding, AResultWithErrorsReportsOnlyItsFirstAndKeepsTheStatusLine) {
     LandingFixture f;
     f.window.setAsyncCommits(false);
-    const QString before = f.window.statusText();
+    const QString before = f.window.refreshReadings().evaluationStatus;
     ASSERT_FALSE(before.isEmpty());
     ASSERT_EQ(f.window.document()->setParam("probe", "fail", true, true), "");
     testing::internal::CaptureStderr();
@@ -276,7 +290,7 @@ TEST(MainWindowLanding, AResultWithErrorsReportsOnlyItsFirstAndKeepsTheStatusLin
         errors += message.error;
     EXPECT_GE(errors, 1);
     EXPECT_EQ(reportsHolding(captured, windowtest::probeFailure), 1) << captured;
-    EXPECT_EQ(f.window.statusText(), before);
+    EXPECT_EQ(f.window.refreshReadings().evaluationStatus, before);
     EXPECT_TRUE(f.window.lastMessage().contains(windowtest::probeFailure));
 }
 
@@ -298,8 +312,8 @@ TEST(MainWindowLanding, EachScaleNoticeIsReportedOnce) {
     const std::string captured = testing::internal::GetCapturedStderr();
     ASSERT_NE(session.scaleMessageSerial(), 0u);
     EXPECT_EQ(reportsHolding(captured, session.scaleMessage()), 1) << captured;
-    EXPECT_EQ(f.window.reportedNotice().session, &session);
-    EXPECT_EQ(f.window.reportedNotice().serial, session.scaleMessageSerial());
+    EXPECT_EQ(f.window.refreshReadings().scaleNotice.session, &session);
+    EXPECT_EQ(f.window.refreshReadings().scaleNotice.serial, session.scaleMessageSerial());
 }
 
 // Each session counts its notices from the start, and a groom made after another was closed
@@ -316,10 +330,10 @@ TEST(MainWindowLanding, AScaleNoticeIsReportedForEveryGroomShown) {
     };
     EXPECT_EQ(rescaledNotices(), 1);
     const uint64_t serial = f.window.document()->session().scaleMessageSerial();
-    std::unique_ptr<GroomDocument> next = fixtureGroom();
-    // What a session gone from the same address would have left.
-    f.window.setReportedNotice({&next->session(), serial});
-    f.window.setDocument(std::move(next));
+    // The replacement forgets the notice, so a session at the same address reports its own.
+    f.window.setDocument(fixtureGroom());
+    EXPECT_EQ(f.window.refreshReadings().scaleNotice.session, nullptr);
+    EXPECT_EQ(f.window.refreshReadings().scaleNotice.serial, 0u);
     EXPECT_EQ(rescaledNotices(), 1);
     EXPECT_EQ(f.window.document()->session().scaleMessageSerial(), serial);
 }
@@ -350,19 +364,19 @@ TEST(MainWindowLanding, DabsDuringARunningDabJobQueueOneFollowUp) {
     window.refresh(false);
     beginStroke(window);
     ASSERT_TRUE(window.requestDab());
-    ASSERT_EQ(window.dabRunner().jobsStarted(), 1u);
+    ASSERT_EQ(window.lender().dabRunner().jobsStarted(), 1u);
     EXPECT_TRUE(window.requestDab());
     EXPECT_TRUE(window.requestDab());
-    EXPECT_TRUE(window.dabQueued());
-    EXPECT_EQ(window.dabRunner().jobsStarted(), 1u);
+    EXPECT_TRUE(window.runnerFlags().dabQueued);
+    EXPECT_EQ(window.lender().dabRunner().jobsStarted(), 1u);
 
     window.landDabs(true);
     EXPECT_EQ(window.refreshReadings().dabsLanded, 1u);
-    EXPECT_EQ(window.dabRunner().jobsStarted(), 2u);
-    EXPECT_FALSE(window.dabQueued());
+    EXPECT_EQ(window.lender().dabRunner().jobsStarted(), 2u);
+    EXPECT_FALSE(window.runnerFlags().dabQueued);
     endStroke(window);
     EXPECT_EQ(window.refreshReadings().dabsLanded, 2u);
-    EXPECT_EQ(window.dabRunner().jobsStarted(), 2u);
+    EXPECT_EQ(window.lender().dabRunner().jobsStarted(), 2u);
 }
 
 // A stroke pressed while the commit runner's job runs: evaluating the press now would first
@@ -380,7 +394,8 @@ TEST(MainWindowLanding, AStrokesFirstDabWaitsForARunningJobToLand) {
             windowtest::waitForCommitLanding(window, 0);
             window.startCommit();
         }
-        const std::shared_ptr<DetachedEvaluation> running = window.commitRunner().currentJob();
+        const std::shared_ptr<DetachedEvaluation> running =
+            window.lender().commitRunner().currentJob();
         ASSERT_NE(running, nullptr);
         ASSERT_EQ(running->preview, warmUp);
         const uint64_t landed = window.refreshReadings().commitsLanded;
@@ -388,21 +403,22 @@ TEST(MainWindowLanding, AStrokesFirstDabWaitsForARunningJobToLand) {
         window.brushSession().tool.active = true;
         session.setEditedHierarchy(std::make_shared<GuideHierarchy>(*session.currentHierarchy()),
                                    false);
-        Q_EMIT window.viewport()->strokeStarted();
-        Q_EMIT window.viewport()->strokeDabbed();
-        Q_EMIT window.viewport()->strokeDabbed();
-        EXPECT_EQ(window.commitRunner().currentJob(), running) << "the press took the job";
+        Q_EMIT window.views().viewport->strokeStarted();
+        Q_EMIT window.views().viewport->strokeDabbed();
+        Q_EMIT window.views().viewport->strokeDabbed();
+        EXPECT_EQ(window.lender().commitRunner().currentJob(), running) << "the press took the job";
         EXPECT_EQ(window.refreshReadings().commitsLanded, landed);
-        EXPECT_TRUE(window.firstDabWaits());
-        EXPECT_EQ(window.dabRunner().jobsStarted(), 0u);
+        EXPECT_TRUE(window.runnerFlags().firstDabWaits);
+        EXPECT_EQ(window.lender().dabRunner().jobsStarted(), 0u);
         EXPECT_EQ(window.refreshReadings().lastDabRefreshMs, 0.0) << "nothing evaluated now";
 
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.firstDabWaits(); }, 20000));
-        EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.runnerFlags().firstDabWaits; }, 20000));
+        EXPECT_EQ(window.lender().commitRunner().currentJob(), nullptr);
         // The warmed preview graph adopted in the stroke or not, the dab went to the dab runner:
         // on a large groom even the warmed graph's dab holds the window too long.
         EXPECT_EQ(window.refreshReadings().commitsLanded, landed + (warmUp ? 0 : 1));
-        EXPECT_EQ(window.dabRunner().jobsStarted(), 1u) << "the dab went to the dab runner";
+        EXPECT_EQ(window.lender().dabRunner().jobsStarted(), 1u)
+            << "the dab went to the dab runner";
         EXPECT_EQ(window.refreshReadings().lastDabRefreshMs, 0.0) << "nothing evaluated now";
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return window.refreshReadings().dabsLanded == 1; }, 20000));
@@ -419,22 +435,25 @@ TEST(MainWindowLanding, AStrokesFirstDabWithNothingRunningGoesToTheDabRunner) {
     window.setAsyncDabs(true);
     GroomSession& session = window.document()->session();
     window.brushSession().previewFrame(window.viewRequest());
-    ASSERT_EQ(window.commitRunner().currentJob(), nullptr);
-    window.setRefreshReadings(RefreshReadings{});
+    ASSERT_EQ(window.lender().commitRunner().currentJob(), nullptr);
+    ASSERT_EQ(window.refreshReadings().lastDabRefreshMs, 0.0) << "no dab shown yet";
+    const uint64_t landed = window.refreshReadings().dabsLanded;
 
     window.brushSession().tool.active = true;
     session.setEditedHierarchy(std::make_shared<GuideHierarchy>(*session.currentHierarchy()),
                                false);
-    Q_EMIT window.viewport()->strokeStarted();
-    Q_EMIT window.viewport()->strokeDabbed();
-    EXPECT_EQ(window.dabRunner().jobsStarted(), 1u) << "the first dab went to the dab runner";
+    Q_EMIT window.views().viewport->strokeStarted();
+    Q_EMIT window.views().viewport->strokeDabbed();
+    EXPECT_EQ(window.lender().dabRunner().jobsStarted(), 1u)
+        << "the first dab went to the dab runner";
     EXPECT_EQ(window.refreshReadings().lastDabRefreshMs, 0.0) << "nothing evaluated now";
-    Q_EMIT window.viewport()->strokeDabbed();
-    EXPECT_TRUE(window.dabQueued()) << "the next dab waits for the first one's landing";
-    EXPECT_EQ(window.dabRunner().jobsStarted(), 1u);
+    Q_EMIT window.views().viewport->strokeDabbed();
+    EXPECT_TRUE(window.runnerFlags().dabQueued) << "the next dab waits for the first one's landing";
+    EXPECT_EQ(window.lender().dabRunner().jobsStarted(), 1u);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.refreshReadings().dabsLanded == 2; }, 20000));
-    EXPECT_EQ(window.dabRunner().jobsStarted(), 2u);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window.refreshReadings().dabsLanded == landed + 2; }, 20000));
+    EXPECT_EQ(window.lender().dabRunner().jobsStarted(), 2u);
     EXPECT_EQ(session.lastUsedGraph(), session.previewGraph());
     endStroke(window);
 }
@@ -448,14 +467,14 @@ TEST(MainWindowLanding, AReleaseStopsTheDabStillRunning) {
     window.refresh(false);
     beginStroke(window);
     ASSERT_TRUE(window.requestDab());
-    const std::shared_ptr<DetachedEvaluation> dab = window.dabRunner().currentJob();
+    const std::shared_ptr<DetachedEvaluation> dab = window.lender().dabRunner().currentJob();
     ASSERT_NE(dab, nullptr);
 
-    Q_EMIT window.viewport()->strokeReleasing();
+    Q_EMIT window.views().viewport->strokeReleasing();
     EXPECT_TRUE(dab->cancelled.load());
     endStroke(window);
     EXPECT_TRUE(dab->done.load());
-    EXPECT_EQ(window.dabRunner().currentJob(), nullptr);
+    EXPECT_EQ(window.lender().dabRunner().currentJob(), nullptr);
     EXPECT_NE(window.document()->session().previewGraph(), nullptr) << "the graph came back";
     EXPECT_FALSE(window.document()->session().previewGraphLent());
 }
@@ -486,7 +505,7 @@ TEST(MainWindowLanding, LandingNowStopsAJobThatServesNothingAndWaitsForOneThatSe
             window.startCommit();
         else
             window.graphChanged();
-        const std::shared_ptr<DetachedEvaluation> job = window.commitRunner().currentJob();
+        const std::shared_ptr<DetachedEvaluation> job = window.lender().commitRunner().currentJob();
         ASSERT_NE(job, nullptr);
         ASSERT_EQ(job->preview, c.warmUp);
         // The job is still in the probe when the landing comes.
@@ -497,7 +516,7 @@ TEST(MainWindowLanding, LandingNowStopsAJobThatServesNothingAndWaitsForOneThatSe
         window.brushSession().tool.active = c.inStroke;
         const GraphDocument* live = window.document()->session().liveGraph();
         window.landCommit(false);
-        EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
+        EXPECT_EQ(window.lender().commitRunner().currentJob(), nullptr);
         EXPECT_TRUE(job->done.load());
         EXPECT_EQ(job->cancelled.load(), c.stops);
         EXPECT_EQ(job->error != nullptr, c.stops) << "a stopped job is not adopted";
@@ -526,11 +545,11 @@ TEST(MainWindowLanding, LandingADabPutsTheStrokesEditedGuidesBack) {
 
 TEST(MainWindowLanding, TheNodeOfATypeIsTheLastInNodeOrder) {
     LandingFixture f;
-    EXPECT_EQ(f.window.lookupNode("HairColor"), "color");
+    EXPECT_EQ(lastNodeOfType(f.window.document(), "HairColor"), "color");
     ASSERT_EQ(f.window.document()->addNode("HairColor", 0, 0, nullptr, "tint"), "");
-    EXPECT_EQ(f.window.lookupNode("HairColor"), "tint");
-    EXPECT_EQ(f.window.hairColorNode(), "tint");
-    EXPECT_EQ(f.window.lookupNode("Braid"), "");
+    EXPECT_EQ(lastNodeOfType(f.window.document(), "HairColor"), "tint");
+    EXPECT_EQ(lastNodeOfType(f.window.document(), "HairColor"), "tint");
+    EXPECT_EQ(lastNodeOfType(f.window.document(), "Braid"), "");
 }
 
 TEST(MainWindowLanding, GoingToAFrameWithoutAGroomIsRefused) {

@@ -43,7 +43,7 @@ TEST(MainWindowLongCommandShots, ThePanelsWhileTheyWork) {
     windowtest::ScratchFolder folder;
     MainWindow window;
     window.setDocument(windowtest::cardsGroom(folder.file("hero.groom").toStdString()));
-    ExportPanel* exportPanel = window.overlay()->exportPanel();
+    ExportPanel* exportPanel = window.views().overlay->exportPanel();
     exportPanel->resize(316, exportPanel->sizeHint().height());
     ExportOptions options;
     options.frameEnd = 50.0;
@@ -53,7 +53,7 @@ TEST(MainWindowLongCommandShots, ThePanelsWhileTheyWork) {
     ASSERT_TRUE(window.exportTo("alembic", folder.file("hero.abc"), options));
     EXPECT_TRUE(saveLongCommandShot(exportPanel, "longcommands-export-done.png"));
 
-    CardsPanel* cardsPanel = window.overlay()->cardsPanel();
+    CardsPanel* cardsPanel = window.views().overlay->cardsPanel();
     cardsPanel->setDocument(window.document());
     cardsPanel->refresh();
     window.refreshCards();
@@ -65,7 +65,7 @@ TEST(MainWindowLongCommandShots, ThePanelsWhileTheyWork) {
 
     window.setDocument(windowtest::simulationGroom(folder.file("sim.groom").toStdString()));
     window.setBackgroundWork(true);
-    Timeline* timeline = window.overlay()->timeline();
+    Timeline* timeline = window.views().overlay->timeline();
     timeline->setRange(1, 2000);
     timeline->setCacheVisible(true);
     timeline->resize(900, 56);
@@ -73,14 +73,14 @@ TEST(MainWindowLongCommandShots, ThePanelsWhileTheyWork) {
     FrameScrubber* scrubber = timeline->findChild<FrameScrubber*>("scrubber");
     ASSERT_TRUE(window.simulateTo(-1));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return window.longCommand().job().isEmpty() ||
+        return window.lender().command().job().isEmpty() ||
                (!scrubber->simulatedRanges().empty() &&
                 scrubber->simulatedRanges().back().second > 12);
     }));
-    EXPECT_FALSE(window.longCommand().job().isEmpty())
+    EXPECT_FALSE(window.lender().command().job().isEmpty())
         << "the run ended before its marks were seen";
     EXPECT_TRUE(saveLongCommandShot(timeline, "longcommands-timeline-simulating.png"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.longCommand().job().isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.lender().command().job().isEmpty(); }, 20000));
     EXPECT_TRUE(saveLongCommandShot(timeline, "longcommands-timeline-simulated.png"));
 }
 
@@ -88,17 +88,17 @@ TEST(MainWindowLongCommandShots, TheExportPanelAndTheTimelineOverTheView) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom({}, false));
     // The plain frame: a shown look-dev view refines on software GL for minutes.
-    window.viewport()->renderer().setLookdev(false);
+    window.views().viewport->renderer().setLookdev(false);
     window.resize(1280, 720);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(window.showMode("export"));
-    window.overlay()->setTimelineVisible(true);
+    window.views().overlay->setTimelineVisible(true);
     QApplication::processEvents();
-    const QRect panel = window.overlay()->exportPanel()->geometry();
-    const QRect timeline = window.overlay()->timeline()->geometry();
-    EXPECT_TRUE(window.overlay()->rect().contains(panel));
-    EXPECT_TRUE(window.overlay()->rect().contains(timeline));
+    const QRect panel = window.views().overlay->exportPanel()->geometry();
+    const QRect timeline = window.views().overlay->timeline()->geometry();
+    EXPECT_TRUE(window.views().overlay->rect().contains(panel));
+    EXPECT_TRUE(window.views().overlay->rect().contains(timeline));
     EXPECT_FALSE(panel.intersects(timeline));
     EXPECT_TRUE(saveLongCommandShot(&window, "longcommands-window-export.png"));
 }

@@ -8,16 +8,21 @@
 #include "app/panels/LookPanel.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
+#include "app/window/lastNodeOfType.h"
+#include "propObjFixtures.h"
 #include "windowFixtures.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace velloran::app {
@@ -29,22 +34,29 @@ using nlohmann::json;
 const QString untouched = QStringLiteral("untouched");
 
 struct HairColorWindow {
+    // The document's answer to its next edit, as its own gate gives one; empty: none.
+    std::string nextRefusal;
     MainWindow window;
     LookCard* card = nullptr;
 
     HairColorWindow() {
         window.setDocument(windowtest::fixtureGroom());
-        card = window.overlay()->lookCard();
+        card = window.views().overlay->lookCard();
+        document().editRefusal = [this, gate = document().editRefusal] {
+            return nextRefusal.empty() ? gate() : std::exchange(nextRefusal, std::string());
+        };
     }
     GroomDocument& document() { return *window.document(); }
     json value(const std::string& param) { return document().paramValue("color", param); }
     std::size_t steps() { return document().undoPosition(); }
     void markUntouched() {
         window.menuActions().undoAction->setText(untouched);
-        window.forgetLastRequest();
+        evaluations = window.refreshReadings().evaluationsShown;
     }
     bool graphChangedRan() const { return window.menuActions().undoAction->text() != untouched; }
-    bool refreshed() const { return window.lastRequest().has_value(); }
+    bool refreshed() const { return window.refreshReadings().evaluationsShown != evaluations; }
+
+    uint64_t evaluations = 0;
 };
 
 TEST(MainWindowLookCard, AMelaninDragIsOneUndoStepFromItsStart) {
@@ -128,8 +140,7 @@ TEST(MainWindowLookCard, TheModeIsOneStepAndRefreshesAlsoWhenRefused) {
     EXPECT_TRUE(w.graphChangedRan());
     EXPECT_EQ(w.card->groomColor().node, "color");
 
-    w.window.setGroomColorRefusal(
-        [](const std::string&, const json&) { return std::string("mode refused"); });
+    w.nextRefusal = "mode refused";
     w.markUntouched();
     testing::internal::CaptureStderr();
     emit w.card->groomModeChosen("melanin");
@@ -167,7 +178,7 @@ TEST(MainWindowLookCard, UndoAndRedoOfSwatchClicksMoveTheRingWithTheValues) {
         return names;
     };
     const auto click = [&](const char* name) {
-        auto* button = w.window.overlay()->findChild<QAbstractButton*>(name);
+        auto* button = w.window.views().overlay->findChild<QAbstractButton*>(name);
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     };
@@ -195,7 +206,7 @@ TEST(MainWindowLookCard, UndoAndRedoOfSwatchClicksMoveTheRingWithTheValues) {
 
 TEST(MainWindowLookCard, WithoutANodeOrAGroomTheGroomColourControlsChangeNothing) {
     MainWindow empty;
-    LookCard* card = empty.overlay()->lookCard();
+    LookCard* card = empty.views().overlay->lookCard();
     emit card->groomColorEdited("melanin", 0.5, true);
     emit card->groomColorPicked("color", RGB{1, 0, 0}, false);
     emit card->groomModeChosen("color");
@@ -205,7 +216,7 @@ TEST(MainWindowLookCard, WithoutANodeOrAGroomTheGroomColourControlsChangeNothing
 
     HairColorWindow w;
     ASSERT_EQ(w.document().removeNode("color"), "");
-    ASSERT_EQ(w.window.hairColorNode(), "");
+    ASSERT_EQ(lastNodeOfType(w.window.document(), "HairColor"), "");
     const std::size_t before = w.steps();
     const json graph = w.document().graphJson;
     emit w.card->groomColorEdited("melanin", 0.5, true);
@@ -223,9 +234,7 @@ TEST(MainWindowLookCard, ARefusedReleaseEndsTheDragWithOneStepToTheAppliedValue)
     const std::size_t before = w.steps();
     emit w.card->groomColorEdited("melanin", 0.5, true);
     emit w.card->groomColorEdited("melanin", 0.55, true);
-    w.window.setGroomColorRefusal([](const std::string&, const json& value) {
-        return value.get<double>() > 0.9 ? std::string("melanin refused") : std::string();
-    });
+    w.nextRefusal = "melanin refused";
     emit w.card->groomColorEdited("melanin", 0.95, false);
     EXPECT_FALSE(w.window.groomColorDragging());
     EXPECT_EQ(w.window.lastMessage(), "melanin refused");
@@ -247,8 +256,7 @@ TEST(MainWindowLookCard, ARefusedReleaseEndsTheDragWithOneStepToTheAppliedValue)
 
 TEST(MainWindowLookCard, ARefusedClickRecordsNothing) {
     HairColorWindow w;
-    w.window.setGroomColorRefusal(
-        [](const std::string&, const json&) { return std::string("refused"); });
+    w.nextRefusal = "refused";
     const std::size_t before = w.steps();
     emit w.card->groomColorEdited("redness", 0.7, false);
     EXPECT_EQ(w.steps(), before);
@@ -256,57 +264,65 @@ TEST(MainWindowLookCard, ARefusedClickRecordsNothing) {
     EXPECT_EQ(w.window.lastMessage(), "refused");
 }
 
-std::shared_ptr<Surface> namedProp(const std::string& name) {
-    auto surface = std::make_shared<Surface>();
-    surface->name = name;
-    surface->material = surfaceMaterialPreset("clay");
-    return surface;
+// Whether the window takes a look panel's edit now, as it does whenever it is not pushing values
+// into the panel itself.
+bool takesLookPanelEdits(MainWindow& window) {
+    LookPanel* panel = window.views().lookPanel;
+    LightingSetup lighting = panel->lighting();
+    lighting.exposure += 0.5f;
+    panel->setLighting(lighting);
+    emit panel->lightingChanged();
+    return window.views().overlay->lookCard()->lighting() == lighting;
 }
 
 TEST(MainWindowLookCard, MaterialAndLightingEditsReachTheLookPanelAndTheRenderer) {
     MainWindow window;
-    LookCard* card = window.overlay()->lookCard();
+    LookCard* card = window.views().overlay->lookCard();
     HairMaterial material = hairMaterialPreset("black");
     material.roughness = 0.42f;
     card->setMaterial(material);
     emit card->materialEdited();
-    EXPECT_EQ(window.lookPanel()->material(), material);
+    EXPECT_EQ(window.views().lookPanel->material(), material);
     EXPECT_EQ(card->material(), material);
-    EXPECT_EQ(window.viewport()->renderer().lookdev().hairMaterial(), material);
-    EXPECT_FALSE(window.lookSyncing());
+    EXPECT_EQ(window.views().viewport->renderer().lookdev().hairMaterial(), material);
+    EXPECT_TRUE(takesLookPanelEdits(window));
 
     LightingSetup lighting = card->lighting();
     lighting.exposure += 1.0f;
     card->setLighting(lighting);
     emit card->lightingEdited();
-    EXPECT_EQ(window.lookPanel()->lighting(), lighting);
-    EXPECT_FALSE(window.lookSyncing());
+    EXPECT_EQ(window.views().lookPanel->lighting(), lighting);
+    EXPECT_TRUE(takesLookPanelEdits(window));
 }
 
 TEST(MainWindowLookCard, SurfaceEditsChangeOnlyAListedSurfaceAndResendTheList) {
     MainWindow window;
-    window.setSurfaces({namedProp("chair"), namedProp("eye 1")});
-    LookCard* card = window.overlay()->lookCard();
-    auto* list = window.lookPanel()->findChild<QComboBox*>("surface");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(windowtest::addSphereProp(window, folder.path(), "chair"));
+    ASSERT_TRUE(window.addEye({0, 0, 0}, {0, 0, 1}, 0.1f, "", 0));
+    const SurfaceMaterial chair = window.shown().surfaces[0]->material;
+    const SurfaceMaterial eye = window.shown().surfaces[1]->material;
+    LookCard* card = window.views().overlay->lookCard();
+    auto* list = window.views().lookPanel->findChild<QComboBox*>("surface");
     ASSERT_NE(list, nullptr);
     SurfaceMaterial shiny = surfaceMaterialPreset("clay");
     shiny.roughness = 0.05f;
-    const SurfaceMaterial clay = surfaceMaterialPreset("clay");
-    const SurfaceMaterial scalp = window.viewport()->renderer().scalpSurface()->material;
+    const SurfaceMaterial scalp = window.views().viewport->renderer().scalpSurface()->material;
     for (int index : {3, -1}) {
         list->clear();
         emit card->surfaceEdited(index, shiny);
-        EXPECT_EQ(window.surfaces()[0]->material, clay) << index;
-        EXPECT_EQ(window.surfaces()[1]->material, clay) << index;
-        EXPECT_EQ(window.viewport()->renderer().scalpSurface()->material, scalp) << index;
+        EXPECT_EQ(window.shown().surfaces[0]->material, chair) << index;
+        EXPECT_EQ(window.shown().surfaces[1]->material, eye) << index;
+        EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->material, scalp) << index;
         EXPECT_EQ(list->count(), 3) << index;
     }
     emit card->surfaceEdited(2, shiny);
-    EXPECT_EQ(window.surfaces()[1]->material, shiny);
+    EXPECT_EQ(window.shown().surfaces[1]->material, shiny);
     EXPECT_EQ(list->itemText(2), "eye 1");
     emit card->surfaceEdited(0, shiny);
-    EXPECT_EQ(window.viewport()->renderer().scalpSurface()->material, shiny);
-    EXPECT_FALSE(window.lookSyncing());
+    EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->material, shiny);
+    EXPECT_TRUE(takesLookPanelEdits(window));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The groom's own look over the look panel's material, as applyLook hands it to the viewport.
 #include "app/document/GroomDocument.h"
 #include "app/panels/LookPanel.h"
+#include "app/ui/ValueSlider.h"
 #include "app/ui/tests/ScopedEnvironment.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/DisplayPage.h"
@@ -23,7 +24,7 @@ namespace velloran::app {
 namespace {
 
 const HairMaterial& shownMaterial(MainWindow& window) {
-    return window.viewport()->renderer().lookdev().hairMaterial();
+    return window.views().viewport->renderer().lookdev().hairMaterial();
 }
 
 TEST(MainWindowLook, TheHairColorNodesHighlightReachesTheViewportsMaterial) {
@@ -50,40 +51,40 @@ TEST(MainWindowLook, OwnColourValuesAndNoGroomKeepThePanelsMaterial) {
     {
         MainWindow window;
         window.setDocument(windowtest::fixtureGroom());
-        window.lookPanel()->setMaterial(own);
-        window.applyLook();
+        window.views().lookPanel->setMaterial(own);
+        emit window.views().lookPanel->materialChanged();
         EXPECT_EQ(shownMaterial(window), own);
     }
     MainWindow empty;
     HairMaterial melanin = own;
     melanin.pigmentSource = 0;
-    empty.lookPanel()->setMaterial(melanin);
-    empty.applyLook();
+    empty.views().lookPanel->setMaterial(melanin);
+    emit empty.views().lookPanel->materialChanged();
     EXPECT_EQ(shownMaterial(empty), melanin);
 }
 
 TEST(MainWindowLook, AThinnedPreviewsStrandsAreDrawnWideEnoughToCoverForTheOthers) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom({}, false));
-    const float panelWidth = window.lookPanel()->material().widthScale;
+    const float panelWidth = window.views().lookPanel->material().widthScale;
     const auto shownCount = [&] {
         return window.document()->session().lastResult().strands->strandCount();
     };
     // 1,500 strands of 32 points: 20k points show about 600 of them.
-    window.setPointBudget(20);
+    window.views().displayPage->pointBudgetSlider()->setValue(20);
     window.refresh(true);
     const uint64_t shown = shownCount();
     ASSERT_LT(shown, 1500u);
     EXPECT_FLOAT_EQ(shownMaterial(window).widthScale, panelWidth * float(1500.0 / double(shown)));
 
-    window.setPointBudget(0);
+    window.views().displayPage->pointBudgetSlider()->setValue(0);
     window.refresh(true);
     ASSERT_EQ(shownCount(), 1500u);
     EXPECT_FLOAT_EQ(shownMaterial(window).widthScale, panelWidth);
 
     // Off, a thinned preview draws its strands at their own width.
     ASSERT_TRUE(window.setDisplay("coverageDensity=false"));
-    window.setPointBudget(20);
+    window.views().displayPage->pointBudgetSlider()->setValue(20);
     window.refresh(true);
     ASSERT_LT(shownCount(), 1500u);
     EXPECT_FLOAT_EQ(shownMaterial(window).widthScale, panelWidth);
@@ -113,9 +114,9 @@ TEST(MainWindowLook, OnACpuRasteriserTheUntouchedSampleCountBecomes16) {
 
 TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
     const auto samples = [](MainWindow& window) {
-        EXPECT_EQ(window.lookPanel()->lighting().refineSamples,
-                  window.viewport()->renderer().lookdev().lighting().refineSamples);
-        return window.lookPanel()->lighting().refineSamples;
+        EXPECT_EQ(window.views().lookPanel->lighting().refineSamples,
+                  window.views().viewport->renderer().lookdev().lighting().refineSamples);
+        return window.views().lookPanel->lighting().refineSamples;
     };
     const QString slow = "Software rendering: look-dev is slow on this machine";
     {
@@ -130,20 +131,18 @@ TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
     EXPECT_EQ(window.lastMessage(), slow);
 
     // Once per window: the user's later count stays and nothing is said again.
-    LightingSetup lighting = window.lookPanel()->lighting();
+    LightingSetup lighting = window.views().lookPanel->lighting();
     lighting.refineSamples = 100;
-    window.lookPanel()->setLighting(lighting);
-    window.applyLook();
-    window.setLastMessage({});
-    window.noteRasteriser(true);
+    window.views().lookPanel->setLighting(lighting);
+    emit window.views().lookPanel->lightingChanged();
+    EXPECT_EQ(windowtest::reportedLines([&] { window.noteRasteriser(true); }), QStringList());
     EXPECT_EQ(samples(window), 100);
-    EXPECT_EQ(window.lastMessage(), "");
 
     // A count chosen before the rasteriser is known is kept.
     MainWindow chosen;
     lighting.refineSamples = 64;
-    chosen.lookPanel()->setLighting(lighting);
-    chosen.applyLook();
+    chosen.views().lookPanel->setLighting(lighting);
+    emit chosen.views().lookPanel->lightingChanged();
     chosen.noteRasteriser(true);
     EXPECT_EQ(samples(chosen), 64);
     EXPECT_EQ(chosen.lastMessage(), slow);
@@ -162,7 +161,7 @@ TEST(MainWindowLook, ACpuRasteriserTurnsTheGpuPreviewOffUnlessItWasChosen) {
         {"the command line's on stays", true, [](MainWindow& w) { w.setGpuPreview(true); }, true},
         {"the user's click stays", true,
          [](MainWindow& w) {
-             QCheckBox* box = w.displayPage().gpuPreviewCheck();
+             QCheckBox* box = w.views().displayPage->gpuPreviewCheck();
              box->click();
              box->click();
          },
@@ -174,7 +173,7 @@ TEST(MainWindowLook, ACpuRasteriserTurnsTheGpuPreviewOffUnlessItWasChosen) {
         ASSERT_TRUE(window.gpuPreview().enabled()) << c.name;
         window.noteRasteriser(c.software);
         EXPECT_EQ(window.gpuPreview().enabled(), c.expected) << c.name;
-        EXPECT_EQ(window.displayPage().gpuPreviewCheck()->isChecked(), c.expected) << c.name;
+        EXPECT_EQ(window.views().displayPage->gpuPreviewCheck()->isChecked(), c.expected) << c.name;
     }
     const ScopedEnvironment forced("VELLORAN_APP_GPU_PREVIEW", "1");
     MainWindow window;
@@ -188,9 +187,9 @@ TEST(MainWindowLook, TheGpuPreviewClickIsStoredAndTheNextStartKeepsItOnACpuRaste
     {
         MainWindow window;
         window.setInteractive(true);
-        window.displayPage().gpuPreviewCheck()->click();
+        window.views().displayPage->gpuPreviewCheck()->click();
         EXPECT_FALSE(QSettings().value(gpuPreviewSettingsKey).toBool());
-        window.displayPage().gpuPreviewCheck()->click();
+        window.views().displayPage->gpuPreviewCheck()->click();
         EXPECT_TRUE(QSettings().value(gpuPreviewSettingsKey).toBool());
     }
     {
@@ -202,7 +201,7 @@ TEST(MainWindowLook, TheGpuPreviewClickIsStoredAndTheNextStartKeepsItOnACpuRaste
     {
         // A scripted run's click stores nothing.
         MainWindow window;
-        window.displayPage().gpuPreviewCheck()->click();
+        window.views().displayPage->gpuPreviewCheck()->click();
         EXPECT_TRUE(QSettings().value(gpuPreviewSettingsKey).toBool());
     }
     QSettings().remove(gpuPreviewSettingsKey);

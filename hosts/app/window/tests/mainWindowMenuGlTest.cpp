@@ -33,15 +33,16 @@ protected:
     void SetUp() override {
         window = std::make_unique<MainWindow>();
         // The plain path: the look-dev frames would only slow the keys' tests down.
-        window->viewport()->renderer().setLookdev(false);
+        window->views().viewport->renderer().setLookdev(false);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         QApplication::setActiveWindow(window.get());
-        window->viewport()->setFocus();
+        window->views().viewport->setFocus();
     }
 
     void press(QKeyCombination keys, QWidget* target = nullptr) {
-        QTest::keyClick(target ? target : window->viewport(), keys.key(), keys.keyboardModifiers());
+        QTest::keyClick(target ? target : window->views().viewport, keys.key(),
+                        keys.keyboardModifiers());
     }
 
     QString checkedMode() const {
@@ -56,17 +57,17 @@ protected:
 };
 
 TEST_F(MainWindowMenuGl, WithoutAGroomTheGroomKeysDoNothing) {
-    window->setAskToSave([](const QString&, const QString&, const QString&) {
+    window->fileAsk().pathToSave = [](const QString&, const QString&, const QString&) {
         ADD_FAILURE() << "asked for a file to save";
         return QString();
-    });
+    };
     for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_S, Qt::CTRL | Qt::SHIFT | Qt::Key_S,
                                        Qt::CTRL | Qt::Key_R, Qt::CTRL | Qt::Key_E})
         press(keys);
-    EXPECT_EQ(window->overlay()->mode(), OverlayHost::Mode::Groom);
+    EXPECT_EQ(window->views().overlay->mode(), OverlayHost::Mode::Groom);
     EXPECT_EQ(checkedMode(), "mode_groom");
     EXPECT_EQ(window->document(), nullptr);
-    EXPECT_FALSE(window->overlay()->promptShown());
+    EXPECT_FALSE(window->views().overlay->promptShown());
 }
 
 TEST_F(MainWindowMenuGl, TheModeKeysAndTheModeTabsMoveTheModeMark) {
@@ -80,27 +81,27 @@ TEST_F(MainWindowMenuGl, TheModeKeysAndTheModeTabsMoveTheModeMark) {
                  {Qt::Key_1, OverlayHost::Mode::Groom, "mode_groom"}};
     for (const auto& c : cases) {
         press(Qt::CTRL | c.key);
-        EXPECT_EQ(window->overlay()->mode(), c.mode) << c.mark;
+        EXPECT_EQ(window->views().overlay->mode(), c.mode) << c.mark;
         EXPECT_EQ(checkedMode(), c.mark);
     }
     // The tabs take clicks while a groom is open.
     window->setDocument(windowtest::fixtureGroom({}, false));
-    auto* tabs = window->overlay()->findChild<Segmented*>("modeTabs");
+    auto* tabs = window->views().overlay->findChild<Segmented*>("modeTabs");
     ASSERT_NE(tabs, nullptr);
     ASSERT_TRUE(tabs->isEnabled());
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRects()[2].center());
-    EXPECT_EQ(window->overlay()->mode(), OverlayHost::Mode::Cards);
+    EXPECT_EQ(window->views().overlay->mode(), OverlayHost::Mode::Cards);
     EXPECT_EQ(checkedMode(), "mode_cards");
 
     press(Qt::CTRL | Qt::Key_E);
-    EXPECT_EQ(window->overlay()->mode(), OverlayHost::Mode::Export);
+    EXPECT_EQ(window->views().overlay->mode(), OverlayHost::Mode::Export);
     EXPECT_EQ(checkedMode(), "mode_export");
 }
 
 TEST_F(MainWindowMenuGl, TabShowsTheGraphThenAddsANodeAndTheMarkShowsTheEditor) {
     press(Qt::Key_Tab);
     EXPECT_EQ(window->lastMessage(), "No groom open: nothing to show in the graph");
-    EXPECT_FALSE(window->graphVisible());
+    EXPECT_TRUE(window->views().graphView->isHidden());
     EXPECT_FALSE(window->menuActions().graphAction->isChecked());
 
     window->setDocument(windowtest::fixtureGroom({}, false));
@@ -108,12 +109,12 @@ TEST_F(MainWindowMenuGl, TabShowsTheGraphThenAddsANodeAndTheMarkShowsTheEditor) 
     window->setGraphVisible(false);
     EXPECT_FALSE(window->menuActions().graphAction->isChecked());
     press(Qt::Key_Tab);
-    EXPECT_TRUE(window->graphVisible());
+    EXPECT_FALSE(window->views().graphView->isHidden());
     EXPECT_TRUE(window->menuActions().graphAction->isChecked());
-    EXPECT_FALSE(window->graphView()->isAddNodeOpen());
+    EXPECT_FALSE(window->views().graphView->isAddNodeOpen());
     press(Qt::Key_Tab);
-    EXPECT_TRUE(window->graphView()->isAddNodeOpen());
-    EXPECT_TRUE(window->graphVisible());
+    EXPECT_TRUE(window->views().graphView->isAddNodeOpen());
+    EXPECT_FALSE(window->views().graphView->isHidden());
     EXPECT_TRUE(window->menuActions().graphAction->isChecked());
 }
 
@@ -136,8 +137,9 @@ TEST_F(MainWindowMenuGl, UndoingBackToTheSavedGroomDropsTheMarkAndClosingAsksNot
     windowtest::WindowFiles files;
     window->setInteractive(true);
     window->setDocument(windowtest::fixtureGroom({}, false));
-    window->setAskToSave(
-        [&](const QString&, const QString&, const QString&) { return files.path("a.groom"); });
+    window->fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
+        return files.path("a.groom");
+    };
     const auto setLength = [&](double value) {
         ASSERT_EQ(window->document()->setParam("length", "length", value, true), "");
         window->graphChanged();
@@ -155,7 +157,7 @@ TEST_F(MainWindowMenuGl, UndoingBackToTheSavedGroomDropsTheMarkAndClosingAsksNot
     press(Qt::CTRL | Qt::Key_Z);
     EXPECT_EQ(window->windowTitle(), "Velloran - a.groom");
     EXPECT_TRUE(window->close());
-    EXPECT_FALSE(window->overlay()->promptShown());
+    EXPECT_FALSE(window->views().overlay->promptShown());
 
     // Undoing past the save and editing again: the saved groom is out of reach.
     window->show();
@@ -166,26 +168,27 @@ TEST_F(MainWindowMenuGl, UndoingBackToTheSavedGroomDropsTheMarkAndClosingAsksNot
     press(Qt::CTRL | Qt::Key_Z);
     EXPECT_EQ(window->windowTitle(), "Velloran - a.groom *");
     EXPECT_FALSE(window->close());
-    EXPECT_TRUE(window->overlay()->promptShown());
+    EXPECT_TRUE(window->views().overlay->promptShown());
 }
 
 TEST_F(MainWindowMenuGl, FFramesTheGraphWhenItHasTheFocusElseTheGroom) {
     window->setDocument(windowtest::fixtureGroom({}, false));
     window->setGraphVisible(true);
     const auto moveCamera = [&] {
-        window->viewport()->camera().distance = 1000.0f;
-        return window->viewport()->camera().distance;
+        window->views().viewport->camera().distance = 1000.0f;
+        return window->views().viewport->camera().distance;
     };
 
     const float far = moveCamera();
-    window->graphView()->setFocus();
-    ASSERT_TRUE(window->graphView()->hasFocus());
-    press(Qt::Key_F, window->graphView());
-    EXPECT_EQ(window->viewport()->camera().distance, far) << "the graph framed, not the groom";
+    window->views().graphView->setFocus();
+    ASSERT_TRUE(window->views().graphView->hasFocus());
+    press(Qt::Key_F, window->views().graphView);
+    EXPECT_EQ(window->views().viewport->camera().distance, far)
+        << "the graph framed, not the groom";
 
-    window->viewport()->setFocus();
+    window->views().viewport->setFocus();
     press(Qt::Key_F);
-    EXPECT_NE(window->viewport()->camera().distance, far);
+    EXPECT_NE(window->views().viewport->camera().distance, far);
 }
 
 TEST_F(MainWindowMenuGl, QuitAsksAboutUnsavedChangesOnceThenCloses) {
@@ -196,16 +199,16 @@ TEST_F(MainWindowMenuGl, QuitAsksAboutUnsavedChangesOnceThenCloses) {
     ASSERT_TRUE(window->document()->modified);
 
     press(Qt::CTRL | Qt::Key_Q);
-    ASSERT_TRUE(window->overlay()->promptShown());
+    ASSERT_TRUE(window->views().overlay->promptShown());
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->closeConfirmed());
 
-    ASSERT_TRUE(window->overlay()->clickPromptButton("Discard"));
+    ASSERT_TRUE(window->views().overlay->clickPromptButton("Discard"));
     EXPECT_TRUE(window->closeConfirmed());
     // What quitting does to the window once the event loop takes the quit.
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
-    EXPECT_FALSE(window->overlay()->promptShown()) << "no second question";
+    EXPECT_FALSE(window->views().overlay->promptShown()) << "no second question";
 }
 
 TEST_F(MainWindowMenuGl, WhileALongCommandRunsNoMenuKeyActs) {
@@ -221,17 +224,17 @@ TEST_F(MainWindowMenuGl, WhileALongCommandRunsNoMenuKeyActs) {
         return ++steps < 2;
     });
     EXPECT_EQ(window->document()->undoPosition(), 1u);
-    EXPECT_EQ(window->overlay()->mode(), OverlayHost::Mode::Groom);
-    EXPECT_FALSE(window->graphVisible());
+    EXPECT_EQ(window->views().overlay->mode(), OverlayHost::Mode::Groom);
+    EXPECT_TRUE(window->views().graphView->isHidden());
     press(Qt::CTRL | Qt::Key_Z);
     EXPECT_EQ(window->document()->undoPosition(), 0u);
 }
 
 TEST_F(MainWindowMenuGl, AFailedUpdateCheckShowsInTheStatusLine) {
     qputenv("VELLORAN_NO_UPDATES", "1");
-    window->checkForUpdates();
+    windowtest::chooseEntry(*window, "checkForUpdates");
     qunsetenv("VELLORAN_NO_UPDATES");
-    auto* status = window->overlay()->findChild<QLabel*>("statusLabel");
+    auto* status = window->views().overlay->findChild<QLabel*>("statusLabel");
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text(), "Update checks are off (VELLORAN_NO_UPDATES)");
     EXPECT_TRUE(status->styleSheet().contains("font-weight: 600")) << "the error's emphasis";
@@ -239,10 +242,10 @@ TEST_F(MainWindowMenuGl, AFailedUpdateCheckShowsInTheStatusLine) {
 
 TEST_F(MainWindowMenuGl, TheShortcutsPageIsWrittenForAPersonToLookAt) {
     ASSERT_TRUE(window->showHelp("shortcuts"));
-    ASSERT_TRUE(window->overlay()->panelVisible(8));
+    ASSERT_TRUE(window->views().overlay->panelVisible(8));
     // The whole page, over the window's background as the glass panel shows it: 39 rows under
     // 5 headings in the muted colour.
-    QLabel* label = window->helpLabel();
+    QLabel* label = window->views().helpLabel;
     label->setFixedSize(460, label->heightForWidth(460));
     QImage grab(label->size(), QImage::Format_ARGB32);
     grab.fill(theme::background());

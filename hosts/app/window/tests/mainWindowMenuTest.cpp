@@ -59,8 +59,8 @@ std::vector<Submenu> menuTable() {
     return {
         {"&File",
          {
-             {"&Open Groom...", "", QKeySequence(QKeySequence::Open)},
-             {"&New Groom on Mesh...", "", QKeySequence(QKeySequence::New)},
+             {"&Open Groom...", "openGroom", QKeySequence(QKeySequence::Open)},
+             {"&New Groom on Mesh...", "newGroom", QKeySequence(QKeySequence::New)},
              separator,
              {"&Save", "", QKeySequence(QKeySequence::Save), -1, Enabled::Groom},
              {"Save &As...", "saveAs", QKeySequence("Ctrl+Shift+S"), -1, Enabled::Groom},
@@ -132,7 +132,7 @@ std::vector<Submenu> menuTable() {
          {
              {"&Docs"},
              {"&Keyboard Shortcuts"},
-             {"Check for &Updates...", "", none, -1, Enabled::Offered},
+             {"Check for &Updates...", "checkForUpdates", none, -1, Enabled::Offered},
              {"C&ommunity", "community", none, -1, Enabled::Offered},
              {"&Support Velloran", "supportVelloran", none, -1, Enabled::Offered},
              {"&About Velloran"},
@@ -193,7 +193,7 @@ TEST(MainWindowMenu, EveryEntryHasItsTextNameKeysMarkAndEnabledRule) {
     QSettings().remove(undoMemorySettingsKey);
     MainWindow window;
     ASSERT_NE(window.menuActions().menu, nullptr);
-    EXPECT_EQ(window.menuActions().menu->parent(), window.overlay());
+    EXPECT_EQ(window.menuActions().menu->parent(), window.views().overlay);
     QStringList titles;
     for (const QAction* action : window.menuActions().menu->actions())
         titles << action->text();
@@ -201,8 +201,8 @@ TEST(MainWindowMenu, EveryEntryHasItsTextNameKeysMarkAndEnabledRule) {
     EXPECT_TRUE(window.menuActions().presetsMenu->toolTipsVisible());
     EXPECT_EQ(window.menuActions().railLabelsAction->toolTip(),
               "The tools' and panels' names beside the rails' icons");
-    EXPECT_EQ(window.turntableTimer()->interval(), 16);
-    EXPECT_FALSE(window.turntableTimer()->isActive());
+    EXPECT_EQ(window.views().turntableTimer->interval(), 16);
+    EXPECT_FALSE(window.views().turntableTimer->isActive());
 
     {
         SCOPED_TRACE("no groom");
@@ -380,24 +380,25 @@ TEST(MainWindowMenu, TheToolMarksShowTheViewportsModeWhateverChangedIt) {
     };
     EXPECT_EQ(marks(), (std::vector<bool>{true, false, false}));
 
-    window.forgetLastRequest();
+    const uint64_t evaluations = window.refreshReadings().evaluationsShown;
     testing::internal::CaptureStderr();
     window.menuActions().brushAction->trigger();
     const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Brush);
     EXPECT_EQ(marks(), (std::vector<bool>{false, true, false}));
     EXPECT_NE(printed.find("Velloran: " + brushHint.toStdString() + "\n"), std::string::npos)
         << printed;
-    EXPECT_TRUE(window.lastRequest().has_value()) << "the brush refreshes the groom";
+    EXPECT_GT(window.refreshReadings().evaluationsShown, evaluations)
+        << "the brush refreshes the groom";
 
     // From elsewhere (the brush rail, a scripted step): the marks follow.
-    window.viewport()->setToolMode(Viewport::ToolMode::Select);
+    window.views().viewport->setToolMode(Viewport::ToolMode::Select);
     EXPECT_EQ(marks(), (std::vector<bool>{false, false, true}));
     EXPECT_EQ(window.lastMessage(), selectHint);
 
     // The look mode puts the viewport back to the camera.
     ASSERT_TRUE(window.showMode("look"));
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Camera);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Camera);
     EXPECT_EQ(marks(), (std::vector<bool>{true, false, false}));
 }
 
@@ -411,24 +412,24 @@ TEST(MainWindowMenu, TheModeMarkFollowsEveryModeChange) {
         return checked;
     };
     ASSERT_TRUE(window.showMode("Cards"));
-    EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Cards);
+    EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Cards);
     EXPECT_EQ(checkedMode(), "mode_cards");
     window.menuActions().exportAction->setEnabled(true);
     window.menuActions().exportAction->trigger();
-    EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Export);
+    EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Export);
     EXPECT_EQ(checkedMode(), "mode_export");
     window.menuActions().menu->findChild<QAction*>("mode_look")->trigger();
-    EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Look);
+    EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Look);
     EXPECT_EQ(checkedMode(), "mode_look");
 
     EXPECT_FALSE(window.showMode("sculpt"));
     EXPECT_EQ(window.lastMessage(), "No UI mode 'sculpt' (groom, look, cards, export)");
-    EXPECT_EQ(window.overlay()->mode(), OverlayHost::Mode::Look);
+    EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Look);
     EXPECT_EQ(checkedMode(), "mode_look");
 
     // The overlay's tabs tell the window through modeChanged.
-    window.overlay()->setMode(OverlayHost::Mode::Groom);
-    emit window.overlay()->modeChanged(OverlayHost::Mode::Groom);
+    window.views().overlay->setMode(OverlayHost::Mode::Groom);
+    emit window.views().overlay->modeChanged(OverlayHost::Mode::Groom);
     EXPECT_EQ(checkedMode(), "mode_groom");
 }
 
@@ -442,21 +443,21 @@ TEST(MainWindowMenu, ThePanelsEntriesShowTheirSidePanels) {
     for (int slot = 0; slot < 7; ++slot) {
         SCOPED_TRACE(actions[slot]->text().toStdString());
         actions[slot]->trigger();
-        EXPECT_TRUE(window.overlay()->panelVisible(slot));
+        EXPECT_TRUE(window.views().overlay->panelVisible(slot));
     }
 }
 
 TEST(MainWindowMenu, AScriptedRunNamesTheOptionsInsteadOfAskingForFiles) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom({}, false));
-    window.setAskToOpen([](const QString&, const QString&) {
+    window.fileAsk().pathToOpen = [](const QString&, const QString&) {
         ADD_FAILURE() << "asked for a file";
         return QString();
-    });
-    window.setAskToSave([](const QString&, const QString&, const QString&) {
+    };
+    window.fileAsk().pathToSave = [](const QString&, const QString&, const QString&) {
         ADD_FAILURE() << "asked for a file";
         return QString();
-    });
+    };
     window.menuActions().saveImageAction->trigger();
     EXPECT_EQ(window.lastMessage(),
               "Save an image from the command line in a scripted run: --screenshot out.png");
@@ -472,19 +473,19 @@ TEST(MainWindowMenu, TheTurntableTurnsADegreeATickAndStopsWhereItIs) {
         if (action->text() == "T&urntable")
             turntable = action;
     ASSERT_NE(turntable, nullptr);
-    window.viewport()->camera().yaw = 358.0f;
-    QSignalSpy ticks(window.turntableTimer(), &QTimer::timeout);
+    window.views().viewport->camera().yaw = 358.0f;
+    QSignalSpy ticks(window.views().turntableTimer, &QTimer::timeout);
     turntable->trigger();
-    EXPECT_TRUE(window.turntableTimer()->isActive());
+    EXPECT_TRUE(window.views().turntableTimer->isActive());
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 4; }, 5000));
     turntable->trigger();
-    EXPECT_FALSE(window.turntableTimer()->isActive());
+    EXPECT_FALSE(window.views().turntableTimer->isActive());
     const int turned = int(ticks.count());
-    const float stopped = window.viewport()->camera().yaw;
+    const float stopped = window.views().viewport->camera().yaw;
     EXPECT_FLOAT_EQ(stopped, std::fmod(358.0f + float(turned), 360.0f));
     QTest::qWait(50);
     EXPECT_EQ(ticks.count(), turned);
-    EXPECT_EQ(window.viewport()->camera().yaw, stopped);
+    EXPECT_EQ(window.views().viewport->camera().yaw, stopped);
 }
 
 // Leaves the stored theme as it found it.
@@ -598,34 +599,34 @@ TEST(MainWindowTheme, TheFirstStartShowsTheRailLabelsAndLaterStartsWhatWasStored
     {
         MainWindow window;
         window.loadUiSettings();
-        EXPECT_TRUE(window.overlay()->railLabelsPinned());
+        EXPECT_TRUE(window.views().overlay->railLabelsPinned());
         EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());
         EXPECT_FALSE(QSettings().contains(key)) << "nobody chose: nothing stored";
 
         window.menuActions().railLabelsAction->trigger();
-        EXPECT_FALSE(window.overlay()->railLabelsPinned());
+        EXPECT_FALSE(window.views().overlay->railLabelsPinned());
         EXPECT_FALSE(window.menuActions().railLabelsAction->isChecked());
         EXPECT_FALSE(QSettings().value(key).toBool());
         window.menuActions().railLabelsAction->trigger();
-        EXPECT_TRUE(window.overlay()->railLabelsPinned());
+        EXPECT_TRUE(window.views().overlay->railLabelsPinned());
         EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());
         EXPECT_TRUE(QSettings().value(key).toBool());
     }
     {
         MainWindow window;
         window.loadUiSettings();
-        EXPECT_TRUE(window.overlay()->railLabelsPinned());
+        EXPECT_TRUE(window.views().overlay->railLabelsPinned());
         EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());
         window.setRailLabels(false, true);
     }
     {
         MainWindow window;
         window.loadUiSettings();
-        EXPECT_FALSE(window.overlay()->railLabelsPinned());
+        EXPECT_FALSE(window.views().overlay->railLabelsPinned());
         EXPECT_FALSE(window.menuActions().railLabelsAction->isChecked());
         // The screenshot hook's labels: shown, nothing stored.
         window.setRailLabels(true, false);
-        EXPECT_TRUE(window.overlay()->railLabelsPinned());
+        EXPECT_TRUE(window.views().overlay->railLabelsPinned());
         EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());
         EXPECT_FALSE(QSettings().value(key).toBool());
     }
@@ -633,9 +634,6 @@ TEST(MainWindowTheme, TheFirstStartShowsTheRailLabelsAndLaterStartsWhatWasStored
 }
 
 TEST(MainWindowMenu, TheHelpMenuShowsOnlyTheEntriesWhoseAddressIsSet) {
-    MainWindow window;
-    QMenu* help = submenuTitled(window.menuActions().menu, "&Help");
-    ASSERT_NE(help, nullptr);
     // A test feed (data: or loopback) is no address to offer a user.
     const ScopedTestFeedUrl feed("data:application/json;base64,e30=");
     const QString chat = "https://chat.velloran.org/invite";
@@ -654,7 +652,9 @@ TEST(MainWindowMenu, TheHelpMenuShowsOnlyTheEntriesWhoseAddressIsSet) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        window.setHelpAddresses(c.addresses);
+        MainWindow window(HelpSources{c.addresses, {}});
+        QMenu* help = submenuTitled(window.menuActions().menu, "&Help");
+        ASSERT_NE(help, nullptr);
         emit help->aboutToShow();
         for (const QAction* action : help->actions()) {
             const QString text = action->text();
@@ -664,6 +664,7 @@ TEST(MainWindowMenu, TheHelpMenuShowsOnlyTheEntriesWhoseAddressIsSet) {
             EXPECT_EQ(action->isVisible(), shown) << text.toStdString();
         }
     }
+    MainWindow window(HelpSources{{"", "", "", chat}, {}});
     const windowtest::UrlCatcher browser("https");
     window.findChild<QAction*>("community")->trigger();
     EXPECT_EQ(browser.opened, QList<QUrl>({QUrl(chat)}));

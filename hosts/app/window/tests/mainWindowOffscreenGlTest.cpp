@@ -17,6 +17,7 @@
 #include "cards/cardsPreview.h"
 #include "longCommandFixtures.h"
 #include "mesh/ScalpMesh.h"
+#include "propObjFixtures.h"
 #include "session/GroomSession.h"
 #include "testing/TestFolder.h"
 #include "windowFixtures.h"
@@ -25,6 +26,7 @@
 #include <QColor>
 #include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -110,13 +112,13 @@ PixelsAway pixelsAwayMean(const QImage& image, const QColor& colour) {
 
 // Two samples a pixel and no shadow maps: a CPU rasteriser took seconds a frame for them.
 void quickLook(MainWindow& window) {
-    LightingSetup lighting = window.lookPanel()->lighting();
+    LightingSetup lighting = window.views().lookPanel->lighting();
     for (Light& light : lighting.lights)
         light.shadows = false;
     lighting.ambientOcclusion = false;
     lighting.refineSamples = 2;
-    window.lookPanel()->setLighting(lighting);
-    window.applyLook();
+    window.views().lookPanel->setLighting(lighting);
+    emit window.views().lookPanel->lightingChanged();
 }
 
 TEST(MainWindowOffscreenGl, TheFixtureGroomCoversItsScalpCentreAndOneFrameTimesItself) {
@@ -146,7 +148,7 @@ TEST(MainWindowOffscreenGl, TheFixtureGroomCoversItsScalpCentreAndOneFrameTimesI
     ASSERT_TRUE(window.projectToScreen(centreOf(*window.document()->session().scalp()),
                                        QSize(640, 480), pixel));
     EXPECT_TRUE(
-        farFrom(image.pixelColor(pixel.toPoint()), window.viewport()->renderer().background))
+        farFrom(image.pixelColor(pixel.toPoint()), window.views().viewport->renderer().background))
         << pixel.x() << ", " << pixel.y();
 
     window.renderOffscreen(QSize(64, 48), 2, nullptr, nullptr, nullptr, nullptr, &gpu);
@@ -155,41 +157,34 @@ TEST(MainWindowOffscreenGl, TheFixtureGroomCoversItsScalpCentreAndOneFrameTimesI
 
 TEST(MainWindowOffscreenGl, WithoutAGroomTheImageHoldsTheBackgroundAndTheProps) {
     MainWindow window;
-    auto prop = std::make_shared<Surface>();
-    prop->name = "slab";
-    prop->mesh = std::make_shared<ScalpMesh>(
-        std::vector<Vec3f>{{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}},
-        std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
-    prop->material = surfaceMaterialPreset("clay");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
     const QImage empty =
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(empty.isNull());
-    EXPECT_EQ(pixelsAwayFrom(empty, window.viewport()->renderer().background), 0);
+    EXPECT_EQ(pixelsAwayFrom(empty, window.views().viewport->renderer().background), 0);
 
-    std::vector<std::shared_ptr<Surface>> withProp = window.surfaces();
-    withProp.push_back(prop);
-    window.setSurfaces(withProp);
-    window.applyScene();
-    window.frameAll();
+    ASSERT_TRUE(windowtest::addSphereProp(window, folder.path(), "ball"));
     const QImage shown =
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(shown.isNull());
-    EXPECT_TRUE(farFrom(shown.pixelColor(80, 60), window.viewport()->renderer().background));
+    EXPECT_TRUE(farFrom(shown.pixelColor(80, 60), window.views().viewport->renderer().background));
 }
 
 TEST(MainWindowOffscreenGl, TheCardViewDrawsNoStrands) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    window.setScalpShown(false);
-    window.displayPage().guidesCheck()->setChecked(false);
-    const QColor background = window.viewport()->renderer().background;
+    window.views().displayPage->scalpCheck()->setChecked(false);
+    window.views().displayPage->guidesCheck()->setChecked(false);
+    const QColor background = window.views().viewport->renderer().background;
     const QImage hair =
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(hair.isNull());
     EXPECT_GT(pixelsAwayFrom(hair, background), 0);
-    DisplaySettings cardView = window.display();
-    cardView.cardView = true;
-    window.setDisplaySettings(cardView);
+    // The switch as the Display page offers it on a groom with a Cards node.
+    window.views().displayPage->cardsViewCheck()->setEnabled(true);
+    window.views().displayPage->cardsViewCheck()->click();
+    ASSERT_TRUE(window.shown().display.cardView);
     const QImage cards =
         window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(cards.isNull());
@@ -201,12 +196,12 @@ TEST(MainWindowOffscreenGl, TheCardViewDrawsNoStrands) {
 TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
     MainWindow window;
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "hero.groom").string()));
-    window.setScalpShown(false);
-    window.displayPage().guidesCheck()->setChecked(false);
+    window.views().displayPage->scalpCheck()->setChecked(false);
+    window.views().displayPage->guidesCheck()->setChecked(false);
     ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
     const CardBakeResult* bake = window.document()->cardBake();
     ASSERT_NE(bake, nullptr);
-    ASSERT_NE(window.shownCards().surface, nullptr);
+    ASSERT_NE(window.shown().cards.surface, nullptr);
     QImage red(64, 64, QImage::Format_RGBA8888);
     red.fill(QColor(230, 10, 10));
     ASSERT_TRUE(red.save(QString::fromStdString(bake->preview)));
@@ -218,7 +213,7 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
     const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
     EXPECT_TRUE(image.save(folder.filePath("offscreen-baked-cards.png")));
-    const QColor background = window.viewport()->renderer().background;
+    const QColor background = window.views().viewport->renderer().background;
     int cardPixels = 0;
     int notRed = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -280,11 +275,11 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawnAsLinesTakeTheirColourMapsColour) {
 TEST(MainWindowOffscreenGl, AfterACardBakeLookdevDrawsTheHairAgainInGroomMode) {
     MainWindow window;
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "bald.groom").string()));
-    window.setScalpShown(false);
-    window.displayPage().guidesCheck()->setChecked(false);
+    window.views().displayPage->scalpCheck()->setChecked(false);
+    window.views().displayPage->guidesCheck()->setChecked(false);
     window.frameAll();
     quickLook(window);
-    ASSERT_TRUE(window.lookdevOn());
+    ASSERT_TRUE(window.shown().lookdevOn);
     ASSERT_TRUE(window.prepareOffscreen(QSize(160, 120)));
     const QColor background = window.offscreen()->renderer->background;
     const QImage before = settledFrame(window);
@@ -294,7 +289,7 @@ TEST(MainWindowOffscreenGl, AfterACardBakeLookdevDrawsTheHairAgainInGroomMode) {
 
     ASSERT_TRUE(window.showMode("cards"));
     ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
-    ASSERT_NE(window.shownCards().surface, nullptr);
+    ASSERT_NE(window.shown().cards.surface, nullptr);
     const QImage cards = settledFrame(window);
     ASSERT_TRUE(window.offscreen()->renderer->lookdevDrew());
     ASSERT_TRUE(window.showMode("groom"));
@@ -337,8 +332,8 @@ PixelsAway coveredMean(const std::vector<uint8_t>& rgba) {
 TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirColourMapsColourAndWithoutMapsInTheStrands) {
     MainWindow window;
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "brown.groom").string()));
-    window.setScalpShown(false);
-    window.displayPage().guidesCheck()->setChecked(false);
+    window.views().displayPage->scalpCheck()->setChecked(false);
+    window.views().displayPage->guidesCheck()->setChecked(false);
     window.frameAll();
     quickLook(window);
     ASSERT_TRUE(window.prepareOffscreen(QSize(160, 120)));
@@ -354,10 +349,10 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirColourMapsColourAndWithoutMapsI
     const QImage mapped = settledFrame(window);
     const PixelsAway cards = pixelsAwayMean(mapped, background);
 
-    auto* maps = window.overlay()->cardsPanel()->findChild<RoundButton*>("cardsMaps");
+    auto* maps = window.views().overlay->cardsPanel()->findChild<RoundButton*>("cardsMaps");
     ASSERT_NE(maps, nullptr);
     QTest::mouseClick(maps, Qt::LeftButton);
-    ASSERT_FALSE(window.overlay()->cardsPanel()->showsMaps());
+    ASSERT_FALSE(window.views().overlay->cardsPanel()->showsMaps());
     const QImage plain = settledFrame(window);
     const PixelsAway flat = pixelsAwayMean(plain, background);
     const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
@@ -442,12 +437,12 @@ TEST(MainWindowOffscreenGl, TheOffscreenDeviceTellsTheWindowItsRasteriser) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.gpuPreview().enabled());
-    const int32_t chosenSamples = window.lookPanel()->lighting().refineSamples;
+    const int32_t chosenSamples = window.views().lookPanel->lighting().refineSamples;
     ASSERT_TRUE(window.prepareOffscreen(QSize(64, 48)));
     const bool software = isSoftwareRasteriser(*window.offscreen()->target->rhi());
     EXPECT_EQ(window.gpuPreview().enabled(), !software);
-    EXPECT_EQ(window.displayPage().gpuPreviewCheck()->isChecked(), !software);
-    EXPECT_EQ(window.lookPanel()->lighting().refineSamples < chosenSamples, software);
+    EXPECT_EQ(window.views().displayPage->gpuPreviewCheck()->isChecked(), !software);
+    EXPECT_EQ(window.views().lookPanel->lighting().refineSamples < chosenSamples, software);
 
     // A preview asked for on the command line stays on.
     MainWindow chosen;
@@ -476,7 +471,7 @@ TEST(MainWindowOffscreenGl, TheKeptViewStaysAtItsSizeAndIsReplacedAtAnother) {
 
 TEST(MainWindowOffscreenGl, TheCameraTargetProjectsToTheCentreAndTheBrushKeepsTheSize) {
     MainWindow window;
-    OrbitCamera& camera = window.viewport()->camera();
+    OrbitCamera& camera = window.views().viewport->camera();
     camera.target = {0.5f, 0.2f, -0.3f};
     QPointF pixel;
     ASSERT_TRUE(window.projectToScreen(camera.target, QSize(800, 600), pixel));

@@ -17,6 +17,7 @@
 #include "app/viewport/Viewport.h"
 #include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
+#include "app/window/recentFileList.h"
 #include "app/window/windowSettingsKeys.h"
 #include "longCommandFixtures.h"
 #include "session/GroomSession.h"
@@ -53,11 +54,11 @@ struct RecentFilesSetting {
 };
 
 QList<RoundButton*> recentButtons(const MainWindow& window) {
-    return window.overlay()->findChildren<RoundButton*>("recentFile");
+    return window.views().overlay->findChildren<RoundButton*>("recentFile");
 }
 
 QString promptText(const MainWindow& window) {
-    return window.overlay()->findChild<QLabel*>("promptText")->text();
+    return window.views().overlay->findChild<QLabel*>("promptText")->text();
 }
 
 TEST(MainWindowOverlay, ADroppedOrRecentGroomAsksFirstOnlyWithUnsavedChanges) {
@@ -65,7 +66,7 @@ TEST(MainWindowOverlay, ADroppedOrRecentGroomAsksFirstOnlyWithUnsavedChanges) {
     const QString hair = files.savedGroom("hair.groom");
     const RecentFilesSetting recent({hair});
     const std::function<void(MainWindow&)> opens[] = {
-        [&](MainWindow& window) { emit window.overlay()->fileDropped(hair); },
+        [&](MainWindow& window) { emit window.views().overlay->fileDropped(hair); },
         [&](MainWindow& window) {
             const QList<RoundButton*> buttons = recentButtons(window);
             ASSERT_FALSE(buttons.isEmpty());
@@ -79,18 +80,18 @@ TEST(MainWindowOverlay, ADroppedOrRecentGroomAsksFirstOnlyWithUnsavedChanges) {
         GroomDocument* before = window.document();
         open(window);
         EXPECT_EQ(window.document(), before) << "not opened before the answer";
-        ASSERT_TRUE(window.overlay()->promptShown());
+        ASSERT_TRUE(window.views().overlay->promptShown());
         EXPECT_EQ(promptText(window), "The new groom has changes that are not saved. Save them "
                                       "before opening hair.groom?");
-        ASSERT_TRUE(window.overlay()->clickPromptButton("Discard"));
+        ASSERT_TRUE(window.views().overlay->clickPromptButton("Discard"));
         EXPECT_NE(window.document(), before);
         EXPECT_EQ(window.document()->filePath, hair.toStdString());
 
         window.document()->modified = false;
         before = window.document();
-        window.overlay()->hidePrompt();
+        window.views().overlay->hidePrompt();
         open(window);
-        EXPECT_FALSE(window.overlay()->promptShown());
+        EXPECT_FALSE(window.views().overlay->promptShown());
         EXPECT_NE(window.document(), before) << "opened at once";
     }
 }
@@ -109,16 +110,16 @@ TEST(MainWindowOverlay, TheRecentFilesListShowsAtMostFiveFromTheSetting) {
     const QList<RoundButton*> buttons = recentButtons(window);
     ASSERT_EQ(buttons.size(), 5);
     EXPECT_EQ(buttons.front()->toolTip(), eight.front());
-    EXPECT_EQ(MainWindow::recentFiles(), eight) << "the setting is kept whole";
+    EXPECT_EQ(storedRecentFiles(), eight) << "the setting is kept whole";
 }
 
 TEST(MainWindowOverlay, TheReadoutSaysHowManyOfTheGroomsStrandsThePointBudgetShows) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom({}, false));
-    const auto* readout = window.overlay()->findChild<QWidget*>("brushReadout");
+    const auto* readout = window.views().overlay->findChild<QWidget*>("brushReadout");
     ASSERT_NE(readout, nullptr);
     // 1,500 strands of 32 points: 10k points show about a fifth of them.
-    window.setPointBudget(10);
+    window.views().displayPage->pointBudgetSlider()->setValue(10);
     window.refresh(true);
     window.refreshStats();
     const uint64_t shown = window.document()->session().lastResult().strands->strandCount();
@@ -130,50 +131,50 @@ TEST(MainWindowOverlay, TheReadoutSaysHowManyOfTheGroomsStrandsThePointBudgetSho
     EXPECT_TRUE(readout->toolTip().contains("Points the preview may hold"))
         << readout->toolTip().toStdString();
     EXPECT_TRUE(readout->toolTip().contains("1,500")) << readout->toolTip().toStdString();
-    EXPECT_TRUE(window.statusText().startsWith(
+    EXPECT_TRUE(window.refreshReadings().evaluationStatus.startsWith(
         QStringLiteral("%1 of 1500 strands shown (point budget 10k), ").arg(shown)))
-        << window.statusText().toStdString();
+        << window.refreshReadings().evaluationStatus.toStdString();
 
-    window.setPointBudget(0);
+    window.views().displayPage->pointBudgetSlider()->setValue(0);
     window.refresh(true);
     window.refreshStats();
     EXPECT_TRUE(readout->accessibleName().startsWith("1,500 strands \u00B7 "))
         << readout->accessibleName().toStdString();
     EXPECT_EQ(readout->toolTip(), "");
-    EXPECT_TRUE(window.statusText().startsWith("1500 strands, "))
-        << window.statusText().toStdString();
+    EXPECT_TRUE(window.refreshReadings().evaluationStatus.startsWith("1500 strands, "))
+        << window.refreshReadings().evaluationStatus.toStdString();
 }
 
 TEST(MainWindowOverlay, PlaceSwitchesToGroomModeWithThePlaceTool) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.showMode("look"));
-    emit window.overlay()->placeRequested();
-    EXPECT_EQ(window.overlay()->mode(), Mode::Groom);
+    emit window.views().overlay->placeRequested();
+    EXPECT_EQ(window.views().overlay->mode(), Mode::Groom);
     EXPECT_EQ(window.brushSession().mode(), "place");
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Brush);
 }
 
 TEST(MainWindowOverlay, TheSelectToolTogglesWithTheCamera) {
     MainWindow window;
-    BrushRail* rail = window.overlay()->brushRail();
+    BrushRail* rail = window.views().overlay->brushRail();
     emit rail->selectChosen();
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Select);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Select);
     emit rail->selectChosen();
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Camera);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Camera);
 }
 
 TEST(MainWindowOverlay, AnUnknownBrushIsAnErrorAndChangesNothing) {
     MainWindow window;
     const std::string mode = window.brushSession().mode();
-    emit window.overlay()->brushRail()->brushChosen("x");
+    emit window.views().overlay->brushRail()->brushChosen("x");
     EXPECT_EQ(window.lastMessage(), "unknown brush mode 'x'");
     EXPECT_EQ(window.brushSession().mode(), mode);
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Camera);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Camera);
 
-    emit window.overlay()->brushRail()->brushChosen("smooth");
+    emit window.views().overlay->brushRail()->brushChosen("smooth");
     EXPECT_EQ(window.brushSession().mode(), "smooth");
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Brush);
 }
 
 TEST(MainWindowOverlay, TheBrushBarSetsSymmetryOnlyWhenItsIndexDiffers) {
@@ -196,7 +197,7 @@ TEST(MainWindowOverlay, TheBrushBarSetsSymmetryOnlyWhenItsIndexDiffers) {
         BrushToolSettings& settings = window.brushSession().tool.settings;
         settings.brush.topologySymmetry = c.topology;
         settings.brush.symmetryAxis = c.axis;
-        BrushBar* bar = window.overlay()->brushBar();
+        BrushBar* bar = window.views().overlay->brushBar();
         BrushBar::Settings values = bar->settings();
         values.symmetry = c.barIndex;
         bar->setSettings(values);
@@ -209,10 +210,10 @@ TEST(MainWindowOverlay, TheBrushBarSetsSymmetryOnlyWhenItsIndexDiffers) {
 TEST(MainWindowOverlay, ALiveBarDragMovesTheBrushEveryStepAndThePanelAtTheEnd) {
     MainWindow window;
     BrushToolSettings& settings = window.brushSession().tool.settings;
-    auto* panelRadius = window.brushPanel()->findChild<ValueSlider*>("radius");
+    auto* panelRadius = window.views().brushPanel->findChild<ValueSlider*>("radius");
     ASSERT_NE(panelRadius, nullptr);
     const double panelBefore = panelRadius->value();
-    BrushBar* bar = window.overlay()->brushBar();
+    BrushBar* bar = window.views().overlay->brushBar();
     BrushBar::Settings values = bar->settings();
     values.strength = 0.4f;
     values.falloff = 2.0f;
@@ -223,7 +224,7 @@ TEST(MainWindowOverlay, ALiveBarDragMovesTheBrushEveryStepAndThePanelAtTheEnd) {
         window.brushSession().viewWidth = -1;
         emit bar->edited(true);
         EXPECT_EQ(settings.radius, std::max(radius, 1.0f));
-        EXPECT_EQ(window.brushSession().viewWidth, window.viewport()->width()) << radius;
+        EXPECT_EQ(window.brushSession().viewWidth, window.views().viewport->width()) << radius;
         EXPECT_EQ(panelRadius->value(), panelBefore) << radius;
     }
     EXPECT_FLOAT_EQ(settings.brush.strength, 0.4f);
@@ -239,20 +240,20 @@ TEST(MainWindowOverlay, CardsModeWithoutCardsKeepsTheStrands) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.document()->cardsNodes().empty());
-    CardsPanel* cards = window.overlay()->cardsPanel();
-    window.forgetLastRequest();
+    CardsPanel* cards = window.views().overlay->cardsPanel();
+    const uint64_t evaluations = window.refreshReadings().evaluationsShown;
     const uint64_t displays = window.refreshReadings().displayRefreshes;
-    emit window.overlay()->modeChanged(Mode::Cards);
+    emit window.views().overlay->modeChanged(Mode::Cards);
     EXPECT_FALSE(cards->showsCards());
     EXPECT_EQ(window.refreshReadings().displayRefreshes, displays + 1);
-    EXPECT_FALSE(window.lastRequest().has_value()) << "no evaluation";
+    EXPECT_EQ(window.refreshReadings().evaluationsShown, evaluations) << "no evaluation";
 
     cards->setShowCards(true);
-    window.viewport()->setToolMode(Viewport::ToolMode::Brush);
-    emit window.overlay()->modeChanged(Mode::Look);
+    window.views().viewport->setToolMode(Viewport::ToolMode::Brush);
+    emit window.views().overlay->modeChanged(Mode::Look);
     EXPECT_FALSE(cards->showsCards());
-    EXPECT_TRUE(window.lastRequest().has_value());
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Camera);
+    EXPECT_GT(window.refreshReadings().evaluationsShown, evaluations);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Camera);
 }
 
 // Evaluated now, entering Cards mode shows the cards and hides the guides in one display
@@ -262,9 +263,9 @@ TEST(MainWindowOverlay, CardsModeEvaluatedNowRefreshesTheDisplayOnce) {
     window.setDocument(windowtest::cardsGroom());
     const uint64_t displays = window.refreshReadings().displayRefreshes;
     ASSERT_TRUE(window.showMode("cards"));
-    EXPECT_TRUE(window.overlay()->cardsPanel()->showsCards());
-    EXPECT_TRUE(window.display().showCards);
-    EXPECT_FALSE(window.display().showGuides);
+    EXPECT_TRUE(window.views().overlay->cardsPanel()->showsCards());
+    EXPECT_TRUE(window.shown().display.showCards);
+    EXPECT_FALSE(window.shown().display.showGuides);
     EXPECT_EQ(window.refreshReadings().displayRefreshes, displays + 1);
 }
 
@@ -272,17 +273,19 @@ TEST(MainWindowOverlay, GuidesAreDrawnInGroomModeOnly) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     const auto guideDots = [&] {
-        return window.document()->updateDisplay(window.display()).guidePoints.positions.size();
+        return window.document()
+            ->updateDisplay(window.shown().display)
+            .guidePoints.positions.size();
     };
     ASSERT_GT(guideDots(), 0u) << "the fixture's guides in Groom mode";
     for (const char* mode : {"look", "cards", "export"}) {
         SCOPED_TRACE(mode);
         ASSERT_TRUE(window.showMode(mode));
-        EXPECT_FALSE(window.display().showGuides);
-        EXPECT_FALSE(window.display().showTubes);
+        EXPECT_FALSE(window.shown().display.showGuides);
+        EXPECT_FALSE(window.shown().display.showTubes);
         EXPECT_EQ(guideDots(), 0u);
         ASSERT_TRUE(window.showMode("groom"));
-        EXPECT_TRUE(window.display().showGuides);
+        EXPECT_TRUE(window.shown().display.showGuides);
         EXPECT_GT(guideDots(), 0u);
     }
 }
@@ -290,48 +293,47 @@ TEST(MainWindowOverlay, GuidesAreDrawnInGroomModeOnly) {
 TEST(MainWindowOverlay, TheGraphSelectionShowsNodeSettingsInItsCategoryColour) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    NodeGraphView* graph = window.graphView();
+    NodeGraphView* graph = window.views().graphView;
     const std::shared_ptr<const nlohmann::json> spec = window.document()->nodeSpec("color");
     ASSERT_NE(spec, nullptr);
     const std::string category = spec->value("category", std::string());
     ASSERT_FALSE(category.empty());
     emit graph->selectionChanged("color");
-    EXPECT_TRUE(window.overlay()->panelVisible(7));
+    EXPECT_TRUE(window.views().overlay->panelVisible(7));
     const QString colour = theme::nodeCategoryColor(category).name();
     bool coloured = false;
-    for (const QLabel* label : window.overlay()->panel(7)->findChildren<QLabel*>())
+    for (const QLabel* label : window.views().overlay->panel(7)->findChildren<QLabel*>())
         coloured = coloured || label->styleSheet().contains(colour);
     EXPECT_TRUE(coloured) << colour.toStdString();
-    EXPECT_EQ(window.overlay()->panel(7)->content(), window.nodeParams());
+    EXPECT_EQ(window.views().overlay->panel(7)->content(), window.views().nodeParams);
 
     emit graph->selectionChanged("");
-    EXPECT_FALSE(window.overlay()->panelVisible(7));
+    EXPECT_FALSE(window.views().overlay->panelVisible(7));
 }
 
 TEST(MainWindowOverlay, TheSameViewNodeTwiceRefreshesOnce) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    window.forgetLastRequest();
-    emit window.graphView()->viewNodeChanged("length");
-    EXPECT_EQ(window.viewNode(), "length");
-    EXPECT_TRUE(window.lastRequest().has_value());
-    window.forgetLastRequest();
-    emit window.graphView()->viewNodeChanged("length");
-    EXPECT_FALSE(window.lastRequest().has_value());
+    const uint64_t evaluations = window.refreshReadings().evaluationsShown;
+    emit window.views().graphView->viewNodeChanged("length");
+    EXPECT_EQ(window.shown().viewNode, "length");
+    EXPECT_EQ(window.refreshReadings().evaluationsShown, evaluations + 1);
+    emit window.views().graphView->viewNodeChanged("length");
+    EXPECT_EQ(window.refreshReadings().evaluationsShown, evaluations + 1);
 
     MainWindow empty;
-    emit empty.graphView()->viewNodeChanged("length");
-    EXPECT_EQ(empty.viewNode(), "length") << "kept for the next groom";
+    emit empty.views().graphView->viewNodeChanged("length");
+    EXPECT_EQ(empty.shown().viewNode, "length") << "kept for the next groom";
 }
 
 TEST(MainWindowOverlay, RenderRefinesTheViewport) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     window.setQuality("interactive");
-    ASSERT_EQ(window.lookPanel()->lighting().quality, 0);
-    emit window.overlay()->renderRequested();
-    EXPECT_EQ(window.lookPanel()->lighting().quality, 1);
-    EXPECT_EQ(window.overlay()->lookCard()->lighting().quality, 1);
+    ASSERT_EQ(window.views().lookPanel->lighting().quality, 0);
+    emit window.views().overlay->renderRequested();
+    EXPECT_EQ(window.views().lookPanel->lighting().quality, 1);
+    EXPECT_EQ(window.views().overlay->lookCard()->lighting().quality, 1);
 }
 
 // Render draws with the look-dev renderer, which draws only solid, lit strands: whatever the
@@ -351,26 +353,27 @@ TEST(MainWindowOverlay, RenderTurnsOnWhatTheLookdevRenderNeedsAndSaysSo) {
         MainWindow window;
         window.setDocument(windowtest::fixtureGroom());
         window.setLookdev(row.lookdev);
-        window.displayPage().colorModeCombo()->setCurrentIndex(row.colorMode);
-        ASSERT_FALSE(window.viewport()->renderer().lookdevEnabled() && row.colorMode != 0);
-        window.setLastMessage("before");
-        QTest::mouseClick(window.overlay()->findChild<RoundButton*>("renderButton"),
-                          Qt::LeftButton);
-        EXPECT_TRUE(window.lookdevOn()) << row.message;
-        EXPECT_TRUE(window.displayPage().lookdevCheck()->isChecked()) << row.message;
-        EXPECT_EQ(window.displayPage().colorModeCombo()->currentIndex(), 0) << row.message;
-        EXPECT_TRUE(window.viewport()->renderer().lookdevEnabled()) << row.message;
-        EXPECT_EQ(window.lookPanel()->lighting().quality, 1) << row.message;
-        EXPECT_EQ(window.lastMessage(), *row.message ? row.message : "before");
+        window.views().displayPage->colorModeCombo()->setCurrentIndex(row.colorMode);
+        ASSERT_FALSE(window.views().viewport->renderer().lookdevEnabled() && row.colorMode != 0);
+        const QStringList reported = windowtest::reportedLines([&] {
+            QTest::mouseClick(window.views().overlay->findChild<RoundButton*>("renderButton"),
+                              Qt::LeftButton);
+        });
+        EXPECT_TRUE(window.shown().lookdevOn) << row.message;
+        EXPECT_TRUE(window.views().displayPage->lookdevCheck()->isChecked()) << row.message;
+        EXPECT_EQ(window.views().displayPage->colorModeCombo()->currentIndex(), 0) << row.message;
+        EXPECT_TRUE(window.views().viewport->renderer().lookdevEnabled()) << row.message;
+        EXPECT_EQ(window.views().lookPanel->lighting().quality, 1) << row.message;
+        EXPECT_EQ(reported, *row.message ? QStringList{row.message} : QStringList()) << row.message;
     }
 }
 
 TEST(MainWindowOverlay, RenderWithoutAGroomSaysThereIsNothingToRender) {
     MainWindow window;
     window.setLookdev(false);
-    emit window.overlay()->renderRequested();
+    emit window.views().overlay->renderRequested();
     EXPECT_EQ(window.lastMessage(), "No groom open: nothing to render");
-    EXPECT_FALSE(window.lookdevOn());
+    EXPECT_FALSE(window.shown().lookdevOn);
 }
 
 // Each sender's signal, emitted by the window's own widget, and what its command leaves.
@@ -378,11 +381,11 @@ TEST(MainWindowOverlay, EveryOverlaySignalReachesItsCommand) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     int opensAsked = 0;
-    window.setAskToOpen([&](const QString&, const QString&) {
+    window.fileAsk().pathToOpen = [&](const QString&, const QString&) {
         ++opensAsked;
         return QString();
-    });
-    OverlayHost* overlay = window.overlay();
+    };
+    OverlayHost* overlay = window.views().overlay;
     const struct {
         const char* name;
         std::function<void()> emitIt;
@@ -398,14 +401,14 @@ TEST(MainWindowOverlay, EveryOverlaySignalReachesItsCommand) {
          [&] { return window.document()->paramValue("length", "length") == 0.7; }},
         {"frame all",
          [&] {
-             window.viewport()->camera().target = {50, 50, 50};
+             window.views().viewport->camera().target = {50, 50, 50};
              emit overlay->frameAllRequested();
          },
-         [&] { return window.viewport()->camera().target.x != 50.0f; }},
+         [&] { return window.views().viewport->camera().target.x != 50.0f; }},
         {"graph toggle", [&] { emit overlay->graphToggleRequested(); },
-         [&] { return window.graphVisible(); }},
+         [&] { return !window.views().graphView->isHidden(); }},
         {"graph close", [&] { emit overlay->graphCloseRequested(); },
-         [&] { return !window.graphVisible(); }},
+         [&] { return window.views().graphView->isHidden(); }},
         {"open", [&] { emit overlay->openRequested(); }, [&] { return opensAsked == 1; }},
         {"new", [&] { emit overlay->newRequested(); }, [&] { return opensAsked == 2; }},
         {"brush more", [&] { emit overlay->brushBar()->moreRequested(); },
@@ -415,17 +418,17 @@ TEST(MainWindowOverlay, EveryOverlaySignalReachesItsCommand) {
         {"graph edited",
          [&] {
              window.menuActions().undoAction->setText("untouched");
-             emit window.graphView()->edited();
+             emit window.views().graphView->edited();
          },
          [&] { return window.menuActions().undoAction->text() != "untouched"; }},
-        {"graph message", [&] { emit window.graphView()->message("graph says"); },
+        {"graph message", [&] { emit window.views().graphView->message("graph says"); },
          [&] { return window.lastMessage() == "graph says"; }},
         {"graph hide",
          [&] {
              window.setGraphVisible(true);
-             emit window.graphView()->hideRequested();
+             emit window.views().graphView->hideRequested();
          },
-         [&] { return !window.graphVisible(); }},
+         [&] { return window.views().graphView->isHidden(); }},
     };
     for (const auto& row : rows) {
         row.emitIt();

@@ -17,8 +17,9 @@ namespace {
 using Mode = OverlayHost::Mode;
 
 TEST(MainWindowPaintRequests, ParameterPanelsPaintVertexMapsAndTheMapsPanelItsOwnKind) {
-    for (ParamPanel* (*panel)(MainWindow&) : {+[](MainWindow& w) { return w.nodeParams(); },
-                                              +[](MainWindow& w) { return w.nodeListParams(); }}) {
+    for (ParamPanel* (*panel)(MainWindow&) :
+         {+[](MainWindow& w) { return w.views().nodeParams; },
+          +[](MainWindow& w) { return w.views().nodeListParams; }}) {
         MainWindow window;
         window.setDocument(windowtest::fixtureGroom());
         emit panel(window)->paintParamRequested("length", "length");
@@ -35,7 +36,7 @@ TEST(MainWindowPaintRequests, ParameterPanelsPaintVertexMapsAndTheMapsPanelItsOw
     }
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    emit window.mapsPanel()->paintParamRequested("length", "length", "bogus");
+    emit window.views().mapsPanel->paintParamRequested("length", "length", "bogus");
     EXPECT_EQ(window.lastMessage(), "Cannot paint length.length: a setting's map lives on the "
                                     "scalp: vertices or texture, not 'bogus'");
 }
@@ -44,33 +45,33 @@ TEST(MainWindowPaintRequests, APaintRequestPutsTheBrushOnInGroomMode) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.showMode("look"));
-    emit window.mapsPanel()->paintRequested();
-    EXPECT_EQ(window.overlay()->mode(), Mode::Groom);
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
+    emit window.views().mapsPanel->paintRequested();
+    EXPECT_EQ(window.views().overlay->mode(), Mode::Groom);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Brush);
 }
 
 TEST(MainWindowPaintRequests, ACorrectiveTargetSwitchesToTheBrushOnce) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    CorrectivesPanel* correctives = window.correctivesPanel();
+    CorrectivesPanel* correctives = window.views().correctivesPanel;
     emit correctives->targetChanged();
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Camera) << "no target";
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Camera) << "no target";
 
     ASSERT_TRUE(correctives->addLayer(false, 0.0));
     correctives->setTargetLayer(correctives->currentLayer());
     ASSERT_FALSE(correctives->targetLayer().empty());
     ASSERT_TRUE(window.showMode("look"));
     emit correctives->targetChanged();
-    EXPECT_EQ(window.overlay()->mode(), Mode::Groom);
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
+    EXPECT_EQ(window.views().overlay->mode(), Mode::Groom);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Brush);
 
     // Already brushing: the mode stays where it is, the overlay still follows.
-    window.overlay()->setMode(Mode::Look);
+    window.views().overlay->setMode(Mode::Look);
     window.brushSession().tool.settings.setRadius(77);
     emit correctives->targetChanged();
-    EXPECT_EQ(window.overlay()->mode(), Mode::Look);
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
-    EXPECT_EQ(window.overlay()->brushBar()->settings().radius, 77.0f);
+    EXPECT_EQ(window.views().overlay->mode(), Mode::Look);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Brush);
+    EXPECT_EQ(window.views().overlay->brushBar()->settings().radius, 77.0f);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ QScrollArea* enclosingScrollArea(QWidget* widget) {
 class MainWindowPanelScroll : public ::testing::Test {
 protected:
     void SetUp() override {
-        window.viewport()->renderer().setLookdev(false);
+        window.views().viewport->renderer().setLookdev(false);
         window.resize(1280, 720);
         window.show();
         window.activateWindow();
@@ -70,14 +70,14 @@ protected:
         window.setDocument(windowtest::fixtureGroom({}, false));
     }
 
-    ExportPanel* exportPanel() const { return window.overlay()->exportPanel(); }
+    ExportPanel* exportPanel() const { return window.views().overlay->exportPanel(); }
     QScrollArea* exportScroll() const {
         return exportPanel()->findChild<QScrollArea*>(QStringLiteral("exportScroll"));
     }
 
     // The Export mode tab and the target's button, clicked.
     void showExportTarget(const char* key) {
-        auto* tabs = window.overlay()->findChild<Segmented*>(QStringLiteral("modeTabs"));
+        auto* tabs = window.views().overlay->findChild<Segmented*>(QStringLiteral("modeTabs"));
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->segmentRects()[3].center());
         auto* target = exportPanel()->findChild<QWidget*>(QStringLiteral("target_") + key);
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
@@ -86,7 +86,7 @@ protected:
 
     void resizeWindow(QSize size) {
         window.resize(size);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.overlay()->size() == size; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.views().overlay->size() == size; }));
         QApplication::processEvents();
     }
 
@@ -141,11 +141,11 @@ TEST_F(MainWindowPanelScroll, EveryPanelLiesInsideTheWindowAtEverySize) {
         const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
         window.showMode(QStringLiteral("groom"));
         for (int slot : {0, 1, 2, 3, 4, 5, 6, 8}) {
-            window.overlay()->setPanelVisible(slot, true);
+            window.views().overlay->setPanelVisible(slot, true);
             QApplication::processEvents();
-            expectInsideWindow(window.overlay()->panel(slot),
+            expectInsideWindow(window.views().overlay->panel(slot),
                                "slot " + std::to_string(slot) + " at " + at);
-            window.overlay()->setPanelVisible(slot, false);
+            window.views().overlay->setPanelVisible(slot, false);
         }
         for (const char* target : {"alembic", "usd", "unreal", "cards", "unity", "maps"}) {
             showExportTarget(target);
@@ -153,7 +153,7 @@ TEST_F(MainWindowPanelScroll, EveryPanelLiesInsideTheWindowAtEverySize) {
         }
         window.showMode(QStringLiteral("cards"));
         QApplication::processEvents();
-        expectInsideWindow(window.overlay()->cardsPanel(), "Cards at " + at);
+        expectInsideWindow(window.views().overlay->cardsPanel(), "Cards at " + at);
     }
 }
 
@@ -172,10 +172,10 @@ TEST_F(MainWindowPanelScroll, TheWheelMovesOnlyAFocusedControlAndElseScrollsTheP
             showExportTarget(c.exportTarget);
         } else {
             window.showMode(QStringLiteral("groom"));
-            window.overlay()->setPanelVisible(c.slot, true);
+            window.views().overlay->setPanelVisible(c.slot, true);
             QApplication::processEvents();
         }
-        auto* control = window.overlay()->findChild<QWidget*>(QLatin1String(c.control));
+        auto* control = window.views().overlay->findChild<QWidget*>(QLatin1String(c.control));
         ASSERT_NE(control, nullptr) << c.control;
         ASSERT_TRUE(control->isVisible()) << c.control;
         QScrollArea* scroll = enclosingScrollArea(control);
@@ -201,7 +201,7 @@ TEST_F(MainWindowPanelScroll, TheWheelMovesOnlyAFocusedControlAndElseScrollsTheP
         wheelOver(window, control, c.focusedNotches);
         EXPECT_NE(valueOf(control), before) << c.control << " with focus";
         EXPECT_EQ(bar->value(), barBefore) << c.control << " with focus";
-        window.viewport()->setFocus();
+        window.views().viewport->setFocus();
     }
 }
 

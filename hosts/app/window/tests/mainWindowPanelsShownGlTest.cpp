@@ -30,7 +30,7 @@ namespace velloran::app {
 namespace {
 
 QLabel* statusLabel(MainWindow& window) {
-    return window.overlay()->findChild<QLabel*>(QStringLiteral("statusLabel"));
+    return window.views().overlay->findChild<QLabel*>(QStringLiteral("statusLabel"));
 }
 
 TEST(MainWindowPanelsShownGl, MessagesReachTheStatusLineOnlyWhenTheyMay) {
@@ -50,7 +50,7 @@ TEST(MainWindowPanelsShownGl, MessagesReachTheStatusLineOnlyWhenTheyMay) {
         {Call::loggedReport, true, true, false, false},
     };
     MainWindow window;
-    window.viewport()->renderer().setLookdev(false);
+    window.views().viewport->renderer().setLookdev(false);
     QLabel* label = statusLabel(window);
     ASSERT_NE(label, nullptr);
     int row = 0;
@@ -58,7 +58,7 @@ TEST(MainWindowPanelsShownGl, MessagesReachTheStatusLineOnlyWhenTheyMay) {
         const QString text = QStringLiteral("Dichte für Zeile %1").arg(++row);
         window.setVisible(c.visible);
         window.setInteractive(c.interactive);
-        window.overlay()->setStatusText(QStringLiteral("before"), false);
+        window.views().overlay->setStatusText(QStringLiteral("before"), false);
         testing::internal::CaptureStderr();
         if (c.call == Call::note)
             window.note(text);
@@ -86,47 +86,47 @@ struct SmallShownWindow : ::testing::Test {
     // Asks for a frame and waits for it.
     bool drawn(int timeoutMs = 20000) {
         const qsizetype before = frames.count();
-        window.viewport()->update();
+        window.views().viewport->update();
         return QTest::qWaitFor([&] { return frames.count() > before; }, timeoutMs);
     }
     // Lights without hair shadows: the lines stand in while deep-opacity maps are drawn, which
     // takes the fixture's long hair a second a map on a CPU rasteriser, longer on a loaded one.
     void lookWithoutHairShadows() {
-        LightingSetup lighting = window.lookPanel()->lighting();
+        LightingSetup lighting = window.views().lookPanel->lighting();
         for (Light& light : lighting.lights)
             light.shadows = false;
         lighting.ambientOcclusion = false;
-        window.lookPanel()->setLighting(lighting);
-        window.applyLook();
+        window.views().lookPanel->setLighting(lighting);
+        emit window.views().lookPanel->lightingChanged();
     }
     // Waits for a look-dev frame with hair: on a CPU rasteriser the lines stand in for the first
     // one until its first sample is whole.
     bool lookdevDrawn(int timeoutMs = 180000) {
-        window.viewport()->update();
-        const GroomRenderer& renderer = window.viewport()->renderer();
+        window.views().viewport->update();
+        const GroomRenderer& renderer = window.views().viewport->renderer();
         return QTest::qWaitFor(
             [&] { return renderer.lookdevDrew() && renderer.lookdev().hairFrameDrawn(); },
             timeoutMs);
     }
     MainWindow window;
-    QSignalSpy frames{window.viewport(), &Viewport::frameDrawn};
+    QSignalSpy frames{window.views().viewport, &Viewport::frameDrawn};
 };
 using MainWindowLookdevShownGl = SmallShownWindow;
 
 TEST_F(MainWindowLookdevShownGl, LeavingSolidColoursDrawsLinesWhileLookdevStaysWanted) {
     lookWithoutHairShadows();
     ASSERT_TRUE(lookdevDrawn());
-    window.displayPage().colorModeCombo()->setCurrentIndex(2);
+    window.views().displayPage->colorModeCombo()->setCurrentIndex(2);
     ASSERT_TRUE(drawn());
-    EXPECT_FALSE(window.viewport()->renderer().lookdevDrew());
-    EXPECT_TRUE(window.lookdevOn());
-    EXPECT_TRUE(window.displayPage().lookdevCheck()->isChecked());
+    EXPECT_FALSE(window.views().viewport->renderer().lookdevDrew());
+    EXPECT_TRUE(window.shown().lookdevOn);
+    EXPECT_TRUE(window.views().displayPage->lookdevCheck()->isChecked());
     window.setLookdev(true);
     ASSERT_TRUE(drawn());
-    EXPECT_FALSE(window.viewport()->renderer().lookdevDrew()) << "wanted, not drawn";
-    window.displayPage().colorModeCombo()->setCurrentIndex(0);
+    EXPECT_FALSE(window.views().viewport->renderer().lookdevDrew()) << "wanted, not drawn";
+    window.views().displayPage->colorModeCombo()->setCurrentIndex(0);
     ASSERT_TRUE(drawn());
-    EXPECT_TRUE(window.viewport()->renderer().lookdevDrew());
+    EXPECT_TRUE(window.views().viewport->renderer().lookdevDrew());
 }
 
 // On a CPU rasteriser an edit of the groom shows the lines until its first look-dev sample is
@@ -134,16 +134,16 @@ TEST_F(MainWindowLookdevShownGl, LeavingSolidColoursDrawsLinesWhileLookdevStaysW
 TEST_F(MainWindowLookdevShownGl, AGroomEditLeavesItsFirstSampleToTheLinesAndALookEditDoesNot) {
     lookWithoutHairShadows();
     ASSERT_TRUE(lookdevDrawn());
-    const LookdevRenderer& lookdev = window.viewport()->renderer().lookdev();
+    const LookdevRenderer& lookdev = window.views().viewport->renderer().lookdev();
     ASSERT_TRUE(lookdev.linesWhileMoving) << "the tests draw with a CPU rasteriser";
-    emit window.overlay()->lookCard()->groomColorEdited("melanin", 0.3, false);
+    emit window.views().overlay->lookCard()->groomColorEdited("melanin", 0.3, false);
     ASSERT_TRUE(drawn());
-    EXPECT_TRUE(window.viewport()->renderer().lookdevDrew()) << "the Look card's edit";
+    EXPECT_TRUE(window.views().viewport->renderer().lookdevDrew()) << "the Look card's edit";
     EXPECT_FALSE(lookdev.linesStoodIn());
 
     ASSERT_TRUE(window.setParam(QStringLiteral("length.trimMax=0.3")));
     ASSERT_TRUE(drawn());
-    EXPECT_FALSE(window.viewport()->renderer().lookdevDrew()) << "the groom's edit";
+    EXPECT_FALSE(window.views().viewport->renderer().lookdevDrew()) << "the groom's edit";
     EXPECT_TRUE(lookdev.linesStoodIn());
     EXPECT_TRUE(lookdevDrawn()) << "look-dev comes back once its first sample is whole";
 }
@@ -153,66 +153,68 @@ TEST_F(MainWindowLookdevShownGl, AGroomEditLeavesItsFirstSampleToTheLinesAndALoo
 // the refining run before it.
 TEST_F(MainWindowLookdevShownGl, RenderDrawsALookdevFrameAndTheReadoutTimesTheLastFrame) {
     ASSERT_TRUE(window.showMode("look"));
-    LightingSetup lighting = window.lookPanel()->lighting();
+    LightingSetup lighting = window.views().lookPanel->lighting();
     lighting.refineSamples = 2;
-    window.lookPanel()->setLighting(lighting);
-    window.applyLook();
+    window.views().lookPanel->setLighting(lighting);
+    emit window.views().lookPanel->lightingChanged();
     lookWithoutHairShadows();
-    window.displayPage().lookdevCheck()->click();
-    ASSERT_FALSE(window.lookdevOn());
+    window.views().displayPage->lookdevCheck()->click();
+    ASSERT_FALSE(window.shown().lookdevOn);
     ASSERT_TRUE(drawn());
-    ASSERT_FALSE(window.viewport()->renderer().lookdevDrew());
+    ASSERT_FALSE(window.views().viewport->renderer().lookdevDrew());
 
-    QTest::mouseClick(window.overlay()->findChild<RoundButton*>("renderButton"), Qt::LeftButton);
+    QTest::mouseClick(window.views().overlay->findChild<RoundButton*>("renderButton"),
+                      Qt::LeftButton);
     EXPECT_EQ(window.lastMessage(), "Render turned on Lookdev in Display");
     EXPECT_TRUE(lookdevDrawn()) << "the render is drawn";
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !window.viewport()->renderer().needsAnotherFrame(); }, 120000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !window.views().viewport->renderer().needsAnotherFrame(); }, 120000))
         << "it refines to its samples, frame after frame";
 
-    window.displayPage().lookdevCheck()->click();
+    window.views().displayPage->lookdevCheck()->click();
     ASSERT_TRUE(drawn());
-    const QString lastFrame = QStringLiteral("%1 ms").arg(window.viewport()->frameMs(), 0, 'f', 1);
-    const auto* readout = window.overlay()->findChild<ShadowText*>("refineReadout");
+    const QString lastFrame =
+        QStringLiteral("%1 ms").arg(window.views().viewport->frameMs(), 0, 'f', 1);
+    const auto* readout = window.views().overlay->findChild<ShadowText*>("refineReadout");
     const auto shows = [&] {
         return readout->runs().size() == 2 && readout->runs()[0].text == "Interactive" &&
                readout->runs()[1].text == lastFrame;
     };
     EXPECT_TRUE(QTest::qWaitFor(shows, 5000))
         << "shows " << readout->runs().back().text.toStdString() << ", the refining interval was "
-        << window.viewport()->frameIntervalMs();
+        << window.views().viewport->frameIntervalMs();
 }
 
 TEST(MainWindowPanelsShownGl, TheDisplayPanelShowsEveryRowInsideTheWindow) {
     MainWindow window;
-    window.viewport()->renderer().setLookdev(false);
+    window.views().viewport->renderer().setLookdev(false);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setDocument(windowtest::fixtureGroom());
-    window.overlay()->setPanelVisible(5, true);
+    window.views().overlay->setPanelVisible(5, true);
     QApplication::processEvents();
-    FloatingPanel* panel = window.overlay()->panel(5);
+    FloatingPanel* panel = window.views().overlay->panel(5);
     ASSERT_TRUE(panel->isVisible());
     EXPECT_TRUE(window.rect().contains(QRect(panel->mapTo(&window, QPoint(0, 0)), panel->size())));
-    for (QWidget* control : {static_cast<QWidget*>(window.displayPage().densitySlider()),
-                             static_cast<QWidget*>(window.displayPage().colorModeCombo()),
-                             static_cast<QWidget*>(window.displayPage().lookdevCheck())})
+    for (QWidget* control : {static_cast<QWidget*>(window.views().displayPage->densitySlider()),
+                             static_cast<QWidget*>(window.views().displayPage->colorModeCombo()),
+                             static_cast<QWidget*>(window.views().displayPage->lookdevCheck())})
         EXPECT_TRUE(control->isVisible());
-    EXPECT_GE(window.displayPage().colorModeCombo()->width(),
-              window.displayPage().colorModeCombo()->minimumSizeHint().width());
+    EXPECT_GE(window.views().displayPage->colorModeCombo()->width(),
+              window.views().displayPage->colorModeCombo()->minimumSizeHint().width());
 
-    const QWidget* content = window.displayPage().colorModeCombo()->parentWidget();
+    const QWidget* content = window.views().displayPage->colorModeCombo()->parentWidget();
     EXPECT_LE(content->minimumSizeHint().width(), content->parentWidget()->width())
         << "the page is wider than its panel";
     const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
     EXPECT_TRUE(window.grab().toImage().save(folder.filePath("display-window.png")));
     EXPECT_TRUE(panel->grab().toImage().save(folder.filePath("display-panel.png")));
-    auto* page = window.overlay()->findChild<QScrollArea*>(QStringLiteral("displayPage"));
+    auto* page = window.views().overlay->findChild<QScrollArea*>(QStringLiteral("displayPage"));
     ASSERT_NE(page, nullptr);
     page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
     QApplication::processEvents();
-    EXPECT_TRUE(window.displayPage().groomScaleLabel()->isVisible());
+    EXPECT_TRUE(window.views().displayPage->groomScaleLabel()->isVisible());
     EXPECT_TRUE(panel->grab().toImage().save(folder.filePath("display-panel-end.png")));
 }
 

@@ -18,6 +18,7 @@
 #include "app/viewport/Viewport.h"
 #include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
+#include "propObjFixtures.h"
 #include "session/GroomSession.h"
 #include "strands/StrandSet.h"
 #include "windowFixtures.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -36,21 +38,6 @@
 
 namespace velloran::app {
 namespace {
-
-std::shared_ptr<const ScalpMesh> quadMesh(float y) {
-    return std::make_shared<ScalpMesh>(
-        std::vector<Vec3f>{{0, y, 0}, {1, y, 0}, {1, y, 1}, {0, y, 1}},
-        std::vector<ScalpMesh::Triangle>{{0, 2, 1}, {0, 3, 2}});
-}
-
-std::shared_ptr<Surface> propSurface(const std::string& name, bool eye) {
-    auto surface = std::make_shared<Surface>();
-    surface->name = name;
-    surface->mesh = quadMesh(2.0f);
-    surface->isEye = eye;
-    surface->material = surfaceMaterialPreset("clay");
-    return surface;
-}
 
 bool hasLabel(const QWidget* panel, const std::function<bool(const QLabel*)>& match) {
     for (const QLabel* label : panel->findChildren<QLabel*>())
@@ -65,18 +52,18 @@ TEST(MainWindowPanels, NineSlotsWithTheirTitlesAndDots) {
         const char* title;
         QColor dot;
         QWidget* content;
-    } expectedSlots[] = {{"Guide groups", theme::emerald(), window.guidesPanel()},
+    } expectedSlots[] = {{"Guide groups", theme::emerald(), window.views().guidesPanel},
                          {"Node List", theme::blue(), nullptr},
-                         {"Maps", theme::yellow(), window.mapsPanel()},
-                         {"Correctives", theme::red(), window.correctivesPanel()},
-                         {"Look Settings", theme::yellow(), window.lookPanel()},
+                         {"Maps", theme::yellow(), window.views().mapsPanel},
+                         {"Correctives", theme::red(), window.views().correctivesPanel},
+                         {"Look Settings", theme::yellow(), window.views().lookPanel},
                          {"Display", theme::purple(), nullptr},
-                         {"Brush", theme::blue(), window.brushPanel()},
-                         {"Node Settings", theme::blue(), window.nodeParams()},
+                         {"Brush", theme::blue(), window.views().brushPanel},
+                         {"Node Settings", theme::blue(), window.views().nodeParams},
                          {"Help", theme::blue(), nullptr}};
     for (int slot = 0; slot < 9; ++slot) {
         const auto& expected = expectedSlots[slot];
-        const FloatingPanel* panel = window.overlay()->panel(slot);
+        const FloatingPanel* panel = window.views().overlay->panel(slot);
         ASSERT_NE(panel, nullptr) << slot;
         EXPECT_TRUE(hasLabel(panel, [&](const QLabel* label) {
             return label->text() == QLatin1String(expected.title);
@@ -88,10 +75,11 @@ TEST(MainWindowPanels, NineSlotsWithTheirTitlesAndDots) {
             EXPECT_EQ(panel->content(), expected.content) << expected.title;
         }
     }
-    EXPECT_TRUE(window.overlay()->panel(1)->isAncestorOf(window.nodeList()));
-    EXPECT_TRUE(window.overlay()->panel(1)->isAncestorOf(window.nodeListParams()));
-    EXPECT_TRUE(window.overlay()->panel(5)->isAncestorOf(window.displayPage().colorModeCombo()));
-    EXPECT_TRUE(window.overlay()->panel(8)->isAncestorOf(window.helpLabel()));
+    EXPECT_TRUE(window.views().overlay->panel(1)->isAncestorOf(window.views().nodeList));
+    EXPECT_TRUE(window.views().overlay->panel(1)->isAncestorOf(window.views().nodeListParams));
+    EXPECT_TRUE(window.views().overlay->panel(5)->isAncestorOf(
+        window.views().displayPage->colorModeCombo()));
+    EXPECT_TRUE(window.views().overlay->panel(8)->isAncestorOf(window.views().helpLabel));
 }
 
 TEST(MainWindowPanels, EveryPanelSignalReachesItsCommand) {
@@ -101,7 +89,8 @@ TEST(MainWindowPanels, EveryPanelSignalReachesItsCommand) {
     const HairMaterial black = hairMaterialPreset("black");
     const LightingSetup sunset = lightingPreset("sunset");
     SurfaceMaterial metal = surfaceMaterialPreset("metal");
-    auto evaluated = [&] { return window.lastRequest().has_value(); };
+    uint64_t evaluationsBefore = 0;
+    auto evaluated = [&] { return window.refreshReadings().evaluationsShown > evaluationsBefore; };
     uint64_t displaysBefore = 0;
     auto displayed = [&] { return window.refreshReadings().displayRefreshes > displaysBefore; };
     const struct {
@@ -109,71 +98,76 @@ TEST(MainWindowPanels, EveryPanelSignalReachesItsCommand) {
         std::function<void()> emitIt;
         std::function<bool()> reached;
     } cases[] = {
-        {"nodeListParams edited", [&] { emit window.nodeListParams()->edited(); }, evaluated},
-        {"nodeParams edited", [&] { emit window.nodeParams()->edited(); }, evaluated},
-        {"nodeListParams dragging", [&] { emit window.nodeListParams()->dragging(true); },
-         [&] { return window.interacting(); }},
-        {"nodeParams dragging", [&] { emit window.nodeParams()->dragging(false); },
-         [&] { return !window.interacting(); }},
-        {"nodeListParams message", [&] { emit window.nodeListParams()->message("list message"); },
+        {"nodeListParams edited", [&] { emit window.views().nodeListParams->edited(); }, evaluated},
+        {"nodeParams edited", [&] { emit window.views().nodeParams->edited(); }, evaluated},
+        {"nodeListParams dragging", [&] { emit window.views().nodeListParams->dragging(true); },
+         [&] { return window.runnerFlags().interacting; }},
+        {"nodeParams dragging", [&] { emit window.views().nodeParams->dragging(false); },
+         [&] { return !window.runnerFlags().interacting; }},
+        {"nodeListParams message",
+         [&] { emit window.views().nodeListParams->message("list message"); },
          [&] { return window.lastMessage() == "list message"; }},
-        {"nodeParams message", [&] { emit window.nodeParams()->message("settings message"); },
+        {"nodeParams message", [&] { emit window.views().nodeParams->message("settings message"); },
          [&] { return window.lastMessage() == "settings message"; }},
-        {"nodeListParams notice", [&] { emit window.nodeListParams()->notice("list notice"); },
+        {"nodeListParams notice",
+         [&] { emit window.views().nodeListParams->notice("list notice"); },
          [&] { return window.lastMessage() == "list notice"; }},
-        {"nodeParams notice", [&] { emit window.nodeParams()->notice("settings notice"); },
+        {"nodeParams notice", [&] { emit window.views().nodeParams->notice("settings notice"); },
          [&] { return window.lastMessage() == "settings notice"; }},
-        {"mapsPanel edited", [&] { emit window.mapsPanel()->edited(); }, evaluated},
-        {"mapsPanel displayChanged", [&] { emit window.mapsPanel()->displayChanged(); }, displayed},
+        {"mapsPanel edited", [&] { emit window.views().mapsPanel->edited(); }, evaluated},
+        {"mapsPanel displayChanged", [&] { emit window.views().mapsPanel->displayChanged(); },
+         displayed},
         {"mapsPanel brushChanged",
          [&] {
              brush.radius = 31.0f;
-             emit window.mapsPanel()->brushChanged();
+             emit window.views().mapsPanel->brushChanged();
          },
-         [&] { return window.overlay()->brushBar()->settings().radius == 31.0f; }},
-        {"mapsPanel message", [&] { emit window.mapsPanel()->message("maps message"); },
+         [&] { return window.views().overlay->brushBar()->settings().radius == 31.0f; }},
+        {"mapsPanel message", [&] { emit window.views().mapsPanel->message("maps message"); },
          [&] { return window.lastMessage() == "maps message"; }},
         {"brushPanel settingsChanged",
          [&] {
              brush.radius = 32.0f;
-             emit window.brushPanel()->settingsChanged();
+             emit window.views().brushPanel->settingsChanged();
          },
-         [&] { return window.overlay()->brushBar()->settings().radius == 32.0f; }},
-        {"brushPanel message", [&] { emit window.brushPanel()->message("brush message"); },
+         [&] { return window.views().overlay->brushBar()->settings().radius == 32.0f; }},
+        {"brushPanel message", [&] { emit window.views().brushPanel->message("brush message"); },
          [&] { return window.lastMessage() == "brush message"; }},
-        {"guidesPanel edited", [&] { emit window.guidesPanel()->edited(); }, evaluated},
-        {"correctivesPanel edited", [&] { emit window.correctivesPanel()->edited(); }, evaluated},
+        {"guidesPanel edited", [&] { emit window.views().guidesPanel->edited(); }, evaluated},
+        {"correctivesPanel edited", [&] { emit window.views().correctivesPanel->edited(); },
+         evaluated},
         {"correctivesPanel message",
-         [&] { emit window.correctivesPanel()->message("correctives message"); },
+         [&] { emit window.views().correctivesPanel->message("correctives message"); },
          [&] { return window.lastMessage() == "correctives message"; }},
         {"guidesPanel displayChanged",
          [&] {
              window.document()->setGroupHidden("main", true);
-             emit window.guidesPanel()->displayChanged();
+             emit window.views().guidesPanel->displayChanged();
          },
-         [&] { return window.display().hiddenGroups == "main" && displayed(); }},
-        {"guidesPanel message", [&] { emit window.guidesPanel()->message("guides message"); },
+         [&] { return window.shown().display.hiddenGroups == "main" && displayed(); }},
+        {"guidesPanel message", [&] { emit window.views().guidesPanel->message("guides message"); },
          [&] { return window.lastMessage() == "guides message"; }},
         {"lookPanel materialChanged",
          [&] {
-             window.lookPanel()->setMaterial(black);
-             emit window.lookPanel()->materialChanged();
+             window.views().lookPanel->setMaterial(black);
+             emit window.views().lookPanel->materialChanged();
          },
-         [&] { return window.overlay()->lookCard()->material() == black; }},
+         [&] { return window.views().overlay->lookCard()->material() == black; }},
         {"lookPanel lightingChanged",
          [&] {
-             window.lookPanel()->setLighting(sunset);
-             emit window.lookPanel()->lightingChanged();
+             window.views().lookPanel->setLighting(sunset);
+             emit window.views().lookPanel->lightingChanged();
          },
          [&] {
-             return window.overlay()->lookCard()->lighting() == sunset &&
-                    window.viewport()->renderer().lookdev().lighting() == sunset;
+             return window.views().overlay->lookCard()->lighting() == sunset &&
+                    window.views().viewport->renderer().lookdev().lighting() == sunset;
          }},
-        {"lookPanel surfaceChanged", [&] { emit window.lookPanel()->surfaceChanged(0, metal); },
-         [&] { return window.viewport()->renderer().scalpSurface()->material == metal; }},
+        {"lookPanel surfaceChanged",
+         [&] { emit window.views().lookPanel->surfaceChanged(0, metal); },
+         [&] { return window.views().viewport->renderer().scalpSurface()->material == metal; }},
     };
     for (const auto& c : cases) {
-        window.forgetLastRequest();
+        evaluationsBefore = window.refreshReadings().evaluationsShown;
         displaysBefore = window.refreshReadings().displayRefreshes;
         c.emitIt();
         EXPECT_TRUE(c.reached()) << c.signal;
@@ -182,45 +176,62 @@ TEST(MainWindowPanels, EveryPanelSignalReachesItsCommand) {
 
 TEST(MainWindowPanels, ThePanelsOfTheWindowsOwnLookIgnoreItWhileItSyncs) {
     MainWindow window;
-    const HairMaterial before = window.overlay()->lookCard()->material();
-    window.setLookSyncing(true);
-    window.lookPanel()->setMaterial(hairMaterialPreset("black"));
-    emit window.lookPanel()->materialChanged();
-    emit window.lookPanel()->surfaceChanged(0, surfaceMaterialPreset("metal"));
-    window.setLookSyncing(false);
-    EXPECT_EQ(window.overlay()->lookCard()->material(), before);
-    EXPECT_EQ(window.viewport()->renderer().scalpSurface()->material.name, "scalp");
+    LookPanel* panel = window.views().lookPanel;
+    const HairMaterial before = window.views().overlay->lookCard()->material();
+    // A panel that answers the window's own push of the surfaces with edits of its own.
+    auto* echo = new QObject(&window);
+    bool echoed = false;
+    QObject::connect(panel->findChild<QComboBox*>("surface"), &QComboBox::currentIndexChanged, echo,
+                     [&] {
+                         echoed = true;
+                         panel->setMaterial(hairMaterialPreset("black"));
+                         emit panel->materialChanged();
+                         emit panel->surfaceChanged(0, surfaceMaterialPreset("metal"));
+                     });
+    ASSERT_TRUE(window.addEye({0, 0, 0}, {0, 0, 1}, 0.1f, "", 0));
+    ASSERT_TRUE(echoed) << "the window pushed the new surface list";
+    EXPECT_EQ(window.views().overlay->lookCard()->material(), before);
+    EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->material.name, "scalp");
+
+    delete echo;
+    emit panel->materialChanged();
+    EXPECT_EQ(window.views().overlay->lookCard()->material(), hairMaterialPreset("black"))
+        << "once the push is over, the panel's edit is the window's";
 }
 
 TEST(MainWindowPanels, ASurfaceIndexOutsideTheListChangesNoMaterialButRefreshesTheList) {
     MainWindow window;
-    std::vector<std::shared_ptr<Surface>> withRock = window.surfaces();
-    withRock.push_back(propSurface("rock", false));
-    window.setSurfaces(withRock);
-    const SurfaceMaterial scalp = window.viewport()->renderer().scalpSurface()->material;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(windowtest::addSphereProp(window, folder.path(), "rock"));
+    const SurfaceMaterial scalp = window.views().viewport->renderer().scalpSurface()->material;
     for (int index : {-1, 2}) {
-        window.overlay()->lookCard()->setSurfaces({});
-        emit window.lookPanel()->surfaceChanged(index, surfaceMaterialPreset("metal"));
-        EXPECT_EQ(window.viewport()->renderer().scalpSurface()->material, scalp) << index;
-        EXPECT_EQ(window.surfaces()[0]->material.name, "clay") << index;
-        ASSERT_EQ(window.overlay()->lookCard()->surfaces().size(), 2u) << index;
-        EXPECT_EQ(window.overlay()->lookCard()->surfaces()[1].label, "rock");
+        window.views().overlay->lookCard()->setSurfaces({});
+        emit window.views().lookPanel->surfaceChanged(index, surfaceMaterialPreset("metal"));
+        EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->material, scalp) << index;
+        EXPECT_EQ(window.shown().surfaces[0]->material.name, "clay") << index;
+        ASSERT_EQ(window.views().overlay->lookCard()->surfaces().size(), 2u) << index;
+        EXPECT_EQ(window.views().overlay->lookCard()->surfaces()[1].label, "rock");
     }
-    emit window.lookPanel()->surfaceChanged(1, surfaceMaterialPreset("metal"));
-    EXPECT_EQ(window.surfaces()[0]->material.name, "metal");
+    emit window.views().lookPanel->surfaceChanged(1, surfaceMaterialPreset("metal"));
+    EXPECT_EQ(window.shown().surfaces[0]->material.name, "metal");
 }
 
 TEST(MainWindowPanels, APropsMeshReachesTheGraphItselfAndAnEyeOfThatNameDoesNot) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    const std::shared_ptr<Surface> prop = propSurface("rock", false);
-    const std::shared_ptr<Surface> eye = propSurface("eye", true);
-    window.setSurfaces({prop, eye});
-    window.applyScene();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(windowtest::addSphereProp(window, folder.path(), "rock"));
+    ASSERT_TRUE(window.addEye({0, 0, 0}, {0, 0, 1}, 0.1f, "", 0));
+    ASSERT_EQ(window.shown().surfaces.size(), 2u);
+    const std::shared_ptr<Surface> prop = window.shown().surfaces[0];
+    const std::shared_ptr<Surface> eye = window.shown().surfaces[1];
+    ASSERT_TRUE(eye->isEye);
     GroomSession& session = window.document()->session();
     ASSERT_EQ(session.groom().colliders.count("rock"), 1u);
     EXPECT_EQ(session.groom().colliders.at("rock"), prop->mesh) << "the prop's own mesh";
-    EXPECT_EQ(session.groom().colliders.count("eye"), 0u);
+    EXPECT_EQ(session.groom().colliders.count(eye->name), 0u);
 
     window.refresh(true);
     const uint64_t evaluations = session.nodeEvaluations();
@@ -232,13 +243,13 @@ TEST(MainWindowPanels, APropsMeshReachesTheGraphItselfAndAnEyeOfThatNameDoesNot)
 TEST(MainWindowPanels, ClearingTheNodeListsSelectionEmptiesItsParameters) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    ASSERT_GT(window.nodeList()->count(), 0);
-    window.nodeList()->setCurrentRow(0);
-    EXPECT_EQ(window.nodeListParams()->node(),
-              window.nodeList()->item(0)->data(Qt::UserRole).toString().toStdString());
-    EXPECT_FALSE(window.nodeListParams()->node().empty());
-    window.nodeList()->setCurrentItem(nullptr);
-    EXPECT_EQ(window.nodeListParams()->node(), "");
+    ASSERT_GT(window.views().nodeList->count(), 0);
+    window.views().nodeList->setCurrentRow(0);
+    EXPECT_EQ(window.views().nodeListParams->node(),
+              window.views().nodeList->item(0)->data(Qt::UserRole).toString().toStdString());
+    EXPECT_FALSE(window.views().nodeListParams->node().empty());
+    window.views().nodeList->setCurrentItem(nullptr);
+    EXPECT_EQ(window.views().nodeListParams->node(), "");
 }
 
 // How often the text occurs in the captured standard error.
@@ -254,10 +265,11 @@ int timesIn(const std::string& captured, const std::string& text) {
 TEST(MainWindowPanels, ANodeFailingAfterANodeListEditKeepsTheShownGroomAndSaysSoOnce) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    const std::shared_ptr<const StrandSet> shown = window.viewport()->renderer().lookdev().hair();
+    const std::shared_ptr<const StrandSet> shown =
+        window.views().viewport->renderer().lookdev().hair();
     ASSERT_NE(shown, nullptr);
     ASSERT_EQ(shown->strandCount(), 1500u);
-    QListWidget& list = *window.nodeList();
+    QListWidget& list = *window.views().nodeList;
     const auto row = [&] {
         const QList<QListWidgetItem*> rows = list.findItems("guides", Qt::MatchStartsWith);
         return rows.size() == 1 ? rows.front() : nullptr;
@@ -265,7 +277,7 @@ TEST(MainWindowPanels, ANodeFailingAfterANodeListEditKeepsTheShownGroomAndSaysSo
     ASSERT_NE(row(), nullptr);
     list.setCurrentItem(row());
     QApplication::processEvents();
-    ParamPanel& panel = *window.nodeListParams();
+    ParamPanel& panel = *window.views().nodeListParams;
     // The rows are built anew after each edit.
     const auto groupEdit = [&]() -> QLineEdit* {
         const QWidget* groupRow = panel.findChild<QWidget*>(QStringLiteral("paramRow_group"));
@@ -281,7 +293,8 @@ TEST(MainWindowPanels, ANodeFailingAfterANodeListEditKeepsTheShownGroomAndSaysSo
     QApplication::processEvents();
     const std::string captured = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(window.viewport()->renderer().lookdev().hair(), shown) << "the last good strands";
+    EXPECT_EQ(window.views().viewport->renderer().lookdev().hair(), shown)
+        << "the last good strands";
     EXPECT_EQ(window.document()->session().lastResult().strands, shown);
     EXPECT_EQ(timesIn(captured, message), 1) << captured;
     const auto* error = panel.findChild<QLabel*>(QStringLiteral("nodeError"));
@@ -304,7 +317,8 @@ TEST(MainWindowPanels, ANodeFailingAfterANodeListEditKeepsTheShownGroomAndSaysSo
     QTest::keyClick(group, Qt::Key_Backspace);
     QTest::keyClick(group, Qt::Key_Return);
     QApplication::processEvents();
-    const std::shared_ptr<const StrandSet> again = window.viewport()->renderer().lookdev().hair();
+    const std::shared_ptr<const StrandSet> again =
+        window.views().viewport->renderer().lookdev().hair();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->strandCount(), 1500u);
     EXPECT_TRUE(error->isHidden());
@@ -316,7 +330,7 @@ TEST(MainWindowPanels, ANodeFailingAfterANodeListEditKeepsTheShownGroomAndSaysSo
 TEST(MainWindowPanels, AGroupsTickAndNameEditedInTheGuidesPanelComeBackInItsTree) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    auto* tree = window.guidesPanel()->findChild<QTreeWidget*>(QStringLiteral("groupTree"));
+    auto* tree = window.views().guidesPanel->findChild<QTreeWidget*>(QStringLiteral("groupTree"));
     ASSERT_NE(tree, nullptr);
     auto mainRow = [&](const QString& name) {
         const QList<QTreeWidgetItem*> found = tree->findItems(name, Qt::MatchExactly);
@@ -331,7 +345,7 @@ TEST(MainWindowPanels, AGroupsTickAndNameEditedInTheGuidesPanelComeBackInItsTree
     QApplication::processEvents();
     ASSERT_NE(mainRow("main"), nullptr);
     EXPECT_EQ(mainRow("main")->checkState(0), Qt::Unchecked);
-    EXPECT_EQ(window.display().hiddenGroups, "main");
+    EXPECT_EQ(window.shown().display.hiddenGroups, "main");
 
     tree->editItem(mainRow("main"), 0);
     auto* editor = tree->findChild<QLineEdit*>();

@@ -75,7 +75,7 @@ TEST_F(MainWindowProps, PresetsAreExactAndCheckedBeforeTheFileIsRead) {
     ASSERT_TRUE(window.addProp(headPath, "", 0)) << window.lastMessage().toStdString();
     SurfaceMaterial clay = surfaceMaterialPreset("clay");
     clay.name.clear();
-    EXPECT_EQ(window.surfaces().back()->material, clay);
+    EXPECT_EQ(window.shown().surfaces.back()->material, clay);
 
     const QString presetMessage = QStringLiteral(
         "No surface preset 'Skin' (clay, scalp, plastic, metal, skin, skin light, skin dark)");
@@ -84,9 +84,9 @@ TEST_F(MainWindowProps, PresetsAreExactAndCheckedBeforeTheFileIsRead) {
         EXPECT_EQ(window.lastMessage(), presetMessage) << path.toStdString();
     }
     ASSERT_TRUE(window.addProp(headPath, "skin", 0));
-    EXPECT_EQ(window.surfaces().back()->material, surfaceMaterialPreset("skin"));
-    EXPECT_EQ(window.surfaces().back()->material.name, "skin");
-    EXPECT_EQ(window.surfaces().size(), 2u);
+    EXPECT_EQ(window.shown().surfaces.back()->material, surfaceMaterialPreset("skin"));
+    EXPECT_EQ(window.shown().surfaces.back()->material.name, "skin");
+    EXPECT_EQ(window.shown().surfaces.size(), 2u);
 }
 
 TEST_F(MainWindowProps, AnUnreadableFileReportsTheReadersTextAndAddsNothing) {
@@ -96,7 +96,7 @@ TEST_F(MainWindowProps, AnUnreadableFileReportsTheReadersTextAndAddsNothing) {
         EXPECT_FALSE(window.addProp(path, "", 8));
         EXPECT_EQ(window.lastMessage(),
                   QStringLiteral("Cannot load the prop %1: %2").arg(path, readerMessage(path)));
-        EXPECT_TRUE(window.surfaces().empty());
+        EXPECT_TRUE(window.shown().surfaces.empty());
     }
 }
 
@@ -105,12 +105,12 @@ TEST_F(MainWindowProps, ALoadedPropIsCountedAndFramed) {
     EXPECT_EQ(window.lastMessage(), QStringLiteral("Loaded the prop %1 (%2 triangles)")
                                         .arg(headPath)
                                         .arg(windowtest::sphereObjTriangles(8, 16)));
-    EXPECT_EQ(window.surfaces().back()->name, "head");
-    EXPECT_EQ(window.surfaces().back()->mesh->triangles().size(),
+    EXPECT_EQ(window.shown().surfaces.back()->name, "head");
+    EXPECT_EQ(window.shown().surfaces.back()->mesh->triangles().size(),
               size_t(windowtest::sphereObjTriangles(8, 16)));
     // Nothing else in the scene: the camera looks at the head's middle.
-    EXPECT_NEAR(window.viewport()->camera().target.y, 1.0f, 1e-4f);
-    EXPECT_TRUE(window.surfaces().back()->occlusion.empty()) << "no rays";
+    EXPECT_NEAR(window.views().viewport->camera().target.y, 1.0f, 1e-4f);
+    EXPECT_TRUE(window.shown().surfaces.back()->occlusion.empty()) << "no rays";
 }
 
 // Qt's place markers in a file name are the name's own text, not places for the count.
@@ -157,15 +157,15 @@ TEST_F(MainWindowProps, APropBelowTheGroomIsFramedWithTheEvaluatedHair) {
 TEST_F(MainWindowProps, EveryAddRecomputesEveryPropsOcclusionButNotTheEyes) {
     ASSERT_TRUE(window.addProp(headPath, "", 0));
     ASSERT_TRUE(window.addEye(Vec3f{0.3f, 1.0f, 0.95f}, Vec3f{0, 0, 1}, 0.12f, "", 4));
-    const std::shared_ptr<Surface> head = window.surfaces()[0];
-    const std::shared_ptr<Surface> eye = window.surfaces()[1];
+    const std::shared_ptr<Surface> head = window.shown().surfaces[0];
+    const std::shared_ptr<Surface> eye = window.shown().surfaces[1];
     const std::vector<float> eyeOcclusion = eye->occlusion;
     const uint64_t headRevision = head->revision;
     const uint64_t eyeRevision = eye->revision;
     EXPECT_TRUE(head->occlusion.empty()) << "an eye does not shade the props";
 
     ASSERT_TRUE(window.addProp(hatPath, "", 8));
-    const std::shared_ptr<Surface> hat = window.surfaces()[2];
+    const std::shared_ptr<Surface> hat = window.shown().surfaces[2];
     const std::vector<std::shared_ptr<const ScalpMesh>> all{head->mesh, eye->mesh, hat->mesh};
     const float distance = halfDiagonal(window.sceneBounds());
     EXPECT_EQ(head->occlusion, vertexOcclusion(*head->mesh, all, 8, distance));
@@ -185,17 +185,17 @@ TEST_F(MainWindowProps, EveryAddRecomputesEveryPropsOcclusionButNotTheEyes) {
 TEST_F(MainWindowProps, InTheWindowOcclusionIsCastOnAWorkerAndLandsInOrder) {
     window.setBackgroundWork(true);
     ASSERT_TRUE(window.addProp(headPath, "", 8));
-    const std::shared_ptr<Surface> head = window.surfaces()[0];
+    const std::shared_ptr<Surface> head = window.shown().surfaces[0];
     EXPECT_TRUE(head->occlusion.empty()) << "cast on the user-interface thread";
-    EXPECT_TRUE(window.castingOcclusion());
+    EXPECT_TRUE(window.lender().occlusion().busy());
     ASSERT_TRUE(window.addEye(Vec3f{0.3f, 1.0f, 0.95f}, Vec3f{0, 0, 1}, 0.12f, "", 4));
     ASSERT_TRUE(window.addProp(hatPath, "", 8));
-    const std::shared_ptr<Surface> eye = window.surfaces()[1];
-    const std::shared_ptr<Surface> hat = window.surfaces()[2];
+    const std::shared_ptr<Surface> eye = window.shown().surfaces[1];
+    const std::shared_ptr<Surface> hat = window.shown().surfaces[2];
     EXPECT_TRUE(eye->occlusion.empty());
     EXPECT_TRUE(hat->occlusion.empty());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!window.castingOcclusion(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.lender().occlusion().busy(), 60000);
     const std::vector<std::shared_ptr<const ScalpMesh>> all{head->mesh, eye->mesh, hat->mesh};
     const float distance = halfDiagonal(window.sceneBounds());
     // The head's last cast, with the hat, lands after its first.
@@ -208,7 +208,7 @@ TEST_F(MainWindowProps, AWindowClosedWhileCastingWaitsForItsWorkerAndLandsNothin
     auto closing = std::make_unique<MainWindow>();
     closing->setBackgroundWork(true);
     ASSERT_TRUE(closing->addProp(headPath, "", 64));
-    const std::shared_ptr<Surface> head = closing->surfaces()[0];
+    const std::shared_ptr<Surface> head = closing->shown().surfaces[0];
     closing.reset();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -230,33 +230,33 @@ TEST_F(MainWindowProps, APropReplacesTheScenesMeshOfItsNameAndAnEyeDoesNot) {
 
     ASSERT_TRUE(window.addProp(headPath, "", 0));
     ASSERT_TRUE(window.addEye(Vec3f{0, 1, 1}, Vec3f{0, 0, 1}, 0.1f, "", 0));
-    EXPECT_EQ(named.at("head"), window.surfaces()[0]->mesh) << "the prop's own mesh, shared";
+    EXPECT_EQ(named.at("head"), window.shown().surfaces[0]->mesh) << "the prop's own mesh, shared";
     EXPECT_EQ(named.at("eye 1"), sceneEye);
-    EXPECT_EQ(window.surfaces()[1]->name, "eye 1");
+    EXPECT_EQ(window.shown().surfaces[1]->name, "eye 1");
 }
 
 TEST_F(MainWindowProps, ASettingChangesOnlyTheLastSurfaceInAnyLocale) {
     ASSERT_TRUE(window.addProp(headPath, "skin", 0));
     ASSERT_TRUE(window.addProp(hatPath, "metal", 0));
-    const SurfaceMaterial head = window.surfaces()[0]->material;
+    const SurfaceMaterial head = window.shown().surfaces[0]->material;
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     for (const char* locale : {"C", "de_DE.UTF-8"}) {
         if (!std::setlocale(LC_ALL, locale)) {
             ADD_FAILURE() << "no locale " << locale;
             continue;
         }
-        window.surfaces()[1]->material = surfaceMaterialPreset("metal");
+        window.shown().surfaces[1]->material = surfaceMaterialPreset("metal");
         EXPECT_TRUE(window.setPropSetting("roughness=0.3")) << window.lastMessage().toStdString();
-        EXPECT_FLOAT_EQ(window.surfaces()[1]->material.roughness, 0.3f) << locale;
-        EXPECT_EQ(window.surfaces()[1]->material.name, "") << locale;
-        EXPECT_EQ(window.surfaces()[0]->material, head) << locale;
+        EXPECT_FLOAT_EQ(window.shown().surfaces[1]->material.roughness, 0.3f) << locale;
+        EXPECT_EQ(window.shown().surfaces[1]->material.name, "") << locale;
+        EXPECT_EQ(window.shown().surfaces[0]->material, head) << locale;
     }
     std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST_F(MainWindowProps, SettingsOfEveryKindAndTheirRefusals) {
     ASSERT_TRUE(window.addProp(headPath, "skin", 0));
-    Surface& head = *window.surfaces().back();
+    Surface& head = *window.shown().surfaces.back();
 
     ASSERT_TRUE(window.setPropSetting("baseColor.g=0.5"));
     SurfaceMaterial expected = surfaceMaterialPreset("skin");
@@ -287,28 +287,28 @@ TEST_F(MainWindowProps, SettingsOfEveryKindAndTheirRefusals) {
 }
 
 TEST_F(MainWindowProps, TheDialogCommandAddsTheChosenFileAndIsRefusedWhenScripted) {
-    window.askProp();
+    windowtest::chooseEntry(window, "addProp");
     EXPECT_EQ(
         window.lastMessage(),
         QStringLiteral("Add a prop from the command line in a scripted run: --prop mesh.obj"));
-    EXPECT_TRUE(window.surfaces().empty());
+    EXPECT_TRUE(window.shown().surfaces.empty());
 
     window.setInteractive(true);
     QString asked;
-    window.setAskToOpen([&](const QString& title, const QString& filter) {
+    window.fileAsk().pathToOpen = [&](const QString& title, const QString& filter) {
         asked = title + " | " + filter;
         return headPath;
-    });
-    window.askProp();
+    };
+    windowtest::chooseEntry(window, "addProp");
     EXPECT_EQ(asked, QStringLiteral("Add Prop Mesh | Meshes (*.obj)"));
-    ASSERT_EQ(window.surfaces().size(), 1u);
-    EXPECT_FALSE(window.surfaces()[0]->occlusion.empty()) << "32 rays";
+    ASSERT_EQ(window.shown().surfaces.size(), 1u);
+    EXPECT_FALSE(window.shown().surfaces[0]->occlusion.empty()) << "32 rays";
     EXPECT_EQ(window.lastMessage(),
               QStringLiteral("Added the prop head.obj (Look Settings > Surfaces shades it)"));
 
-    window.setAskToOpen([](const QString&, const QString&) { return QString(); });
-    window.askProp();
-    EXPECT_EQ(window.surfaces().size(), 1u) << "cancelled";
+    window.fileAsk().pathToOpen = [](const QString&, const QString&) { return QString(); };
+    windowtest::chooseEntry(window, "addProp");
+    EXPECT_EQ(window.shown().surfaces.size(), 1u) << "cancelled";
 }
 
 } // namespace

@@ -60,8 +60,9 @@ TEST_F(MainReferenceGuidesTest, GenerateGrowsFromTheLinedUpPhotosInOrderAsOneSte
     const std::size_t first = guidesIn("fromReference");
     EXPECT_GT(first, 0u);
     // The main window evaluated and redrew the groom with them.
-    EXPECT_TRUE(main.statusText().contains(QString(", %1 guides,").arg(first)))
-        << main.statusText().toStdString();
+    EXPECT_TRUE(
+        main.refreshReadings().evaluationStatus.contains(QString(", %1 guides,").arg(first)))
+        << main.refreshReadings().evaluationStatus.toStdString();
     const QRegularExpression done(
         R"(^(\d+) guides in fromReference \(symmetry: (topology|none); \d+ roots had no hair )"
         R"(over them, \d+ were not seen\)\.$)");

@@ -41,12 +41,12 @@ namespace {
 void showAtViewSize(MainWindow& window, QSize view) {
     window.setLookdev(false);
     window.setDocument(windowtest::fixtureGroom());
-    window.viewport()->setFixedSize(view);
+    window.views().viewport->setFixedSize(view);
     window.resize(view + QSize(600, 300));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(50);
-    ASSERT_EQ(window.viewport()->size(), view);
+    ASSERT_EQ(window.views().viewport->size(), view);
 }
 
 // Save Image as the window runs it: started, then its turns until it ends; its outcome, or none
@@ -106,8 +106,8 @@ TEST(MainWindowSaveImageGl, TheLookModeAccumulatesThirtyTwoFramesTheOthersOne) {
         const QString path = QDir(folder.path()).filePath(QStringLiteral("%1.jpg").arg(c.mode));
         ASSERT_EQ(savedImage(window, path), ImageSaveRun::Outcome::written)
             << window.lastMessage().toStdString();
-        EXPECT_EQ(window.lastOffscreenFrames(), c.frames) << c.mode;
-        const qreal ratio = window.viewport()->devicePixelRatioF();
+        EXPECT_EQ(window.refreshReadings().offscreenFrames, c.frames) << c.mode;
+        const qreal ratio = window.views().viewport->devicePixelRatioF();
         EXPECT_EQ(QImage(path).size(), QSize(qRound(160 * ratio), qRound(120 * ratio))) << c.mode;
     }
 }
@@ -117,20 +117,22 @@ TEST(MainWindowSaveImageGl, TheLookModesFramesLeaveTheWindowAnsweringAndMakeTheP
     MainWindow window;
     showAtViewSize(window, QSize(160, 120));
     ASSERT_TRUE(window.showMode("look"));
-    const qreal ratio = window.viewport()->devicePixelRatioF();
+    const qreal ratio = window.views().viewport->devicePixelRatioF();
     const QImage oneGo = window.renderOffscreen(QSize(qRound(160 * ratio), qRound(120 * ratio)), 32,
                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(oneGo.isNull());
 
     const QString path = QDir(folder.path()).filePath("look.png");
     window.setInteractive(true);
-    window.setAskToSave([&](const QString&, const QString&, const QString&) { return path; });
+    window.fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
+        return path;
+    };
     QStringList events;
     window.findChild<QAction*>(QStringLiteral("saveImage"))->trigger();
     ImageSaveRun* run = window.imageSaveRun();
     ASSERT_NE(run, nullptr) << window.lastMessage().toStdString();
     EXPECT_FALSE(QFileInfo::exists(path)) << "the menu command returned before the frames";
-    EXPECT_TRUE(window.longCommand().busy());
+    EXPECT_TRUE(window.lender().command().busy());
     QObject::connect(run, &ImageSaveRun::frameDrawn, &window, [&](int done, int total) {
         events.push_back(
             QStringLiteral("frame %1 of %2").arg(QString::number(done), QString::number(total)));
@@ -162,9 +164,9 @@ TEST(MainWindowSaveImageGl, TheLookModesFramesLeaveTheWindowAnsweringAndMakeTheP
     EXPECT_GT(during, events.indexOf("frame 1 of 32")) << events.join(", ").toStdString();
     EXPECT_LT(during, events.indexOf("frame 2 of 32"))
         << "the window answered while a frame was drawn";
-    EXPECT_FALSE(window.longCommand().busy());
+    EXPECT_FALSE(window.lender().command().busy());
     EXPECT_EQ(window.imageSaveRun(), nullptr);
-    EXPECT_EQ(window.lastOffscreenFrames(), 32);
+    EXPECT_EQ(window.refreshReadings().offscreenFrames, 32);
     const QImage saved(path);
     EXPECT_EQ(saved.convertToFormat(oneGo.format()), oneGo) << "the same picture as in one go";
 }
@@ -190,16 +192,16 @@ TEST(MainWindowSaveImageGl, EscapeOrACloseStopsTheFramesAndLeavesTheOldPicture) 
             if (c.close)
                 window.close();
             else
-                QTest::keyClick(window.viewport(), Qt::Key_Escape);
+                QTest::keyClick(window.views().viewport, Qt::Key_Escape);
         });
         QSignalSpy ended(run, &ImageSaveRun::finished);
         ASSERT_TRUE(ended.wait(120000));
         EXPECT_EQ(ended.at(0).at(0).value<ImageSaveRun::Outcome>(), ImageSaveRun::Outcome::stopped);
-        EXPECT_EQ(window.lastOffscreenFrames(), 3) << "no frame after the stop";
+        EXPECT_EQ(window.refreshReadings().offscreenFrames, 3) << "no frame after the stop";
         EXPECT_EQ(window.lastMessage(),
                   QStringLiteral("Save Image stopped: old.png was not written"));
         EXPECT_EQ(fileBytes(path), "the previous picture");
-        EXPECT_FALSE(window.longCommand().busy());
+        EXPECT_FALSE(window.lender().command().busy());
         if (c.close)
             EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000))
                 << "the close waited for the stop";
@@ -225,7 +227,7 @@ TEST(MainWindowSaveImageGl, AFailedWriteOverAnOldPictureKeepsItWhole) {
     EXPECT_EQ(fileBytes(path), previous);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"old.png"})
         << "no temporary is left";
-    EXPECT_FALSE(window.longCommand().busy());
+    EXPECT_FALSE(window.lender().command().busy());
 }
 
 TEST(MainWindowSaveImageFromEnvironment, ADevicePixelRatioOfOneAndAHalfSavesDevicePixels) {
@@ -233,7 +235,7 @@ TEST(MainWindowSaveImageFromEnvironment, ADevicePixelRatioOfOneAndAHalfSavesDevi
     const QTemporaryDir folder;
     MainWindow window;
     showAtViewSize(window, QSize(800, 600));
-    ASSERT_DOUBLE_EQ(window.viewport()->devicePixelRatioF(), 1.5);
+    ASSERT_DOUBLE_EQ(window.views().viewport->devicePixelRatioF(), 1.5);
     const QString path = QDir(folder.path()).filePath("out.png");
     ASSERT_EQ(savedImage(window, path), ImageSaveRun::Outcome::written)
         << window.lastMessage().toStdString();

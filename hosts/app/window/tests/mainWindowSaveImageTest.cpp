@@ -4,6 +4,8 @@
 
 #include "../../ui/tests/qtPrinters.h"
 
+#include <QAction>
+
 #include <gtest/gtest.h>
 
 namespace velloran::app {
@@ -13,40 +15,43 @@ TEST(MainWindowSaveImage, WithoutAGroomNothingIsRendered) {
     MainWindow window;
     EXPECT_FALSE(window.saveImage("out.png"));
     EXPECT_EQ(window.lastMessage(), QStringLiteral("No groom open: no image to save"));
-    EXPECT_EQ(window.lastOffscreenFrames(), 0);
+    EXPECT_EQ(window.refreshReadings().offscreenFrames, 0);
 
     window.setInteractive(true);
     bool asked = false;
-    window.setAskToSave([&](const QString&, const QString&, const QString&) {
+    window.fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
         asked = true;
         return QString();
-    });
-    window.setLastMessage({});
-    window.askSaveImage();
+    };
+    const QAction* entry = window.findChild<QAction*>("saveImage");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->isEnabled());
+    EXPECT_EQ(windowtest::reportedLines([&] { windowtest::chooseEntry(window, "saveImage"); }),
+              QStringList());
     EXPECT_FALSE(asked);
-    EXPECT_EQ(window.lastMessage(), QString());
 }
 
 TEST(MainWindowSaveImage, TheDialogSuggestsTheGroomsNameAndIsRefusedWhenScripted) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom("/grooms/hair.v2.groom"));
-    window.askSaveImage();
+    windowtest::chooseEntry(window, "saveImage");
     EXPECT_EQ(window.lastMessage(),
               QStringLiteral(
                   "Save an image from the command line in a scripted run: --screenshot out.png"));
 
     window.setInteractive(true);
     QString asked;
-    window.setAskToSave([&](const QString& title, const QString& start, const QString& filter) {
+    window.fileAsk().pathToSave = [&](const QString& title, const QString& start,
+                                      const QString& filter) {
         asked = title + " | " + start + " | " + filter;
         return QString();
-    });
-    window.askSaveImage();
+    };
+    windowtest::chooseEntry(window, "saveImage");
     EXPECT_EQ(asked, QStringLiteral("Save Image | hair.v2.png | Images (*.png *.jpg)"));
-    EXPECT_EQ(window.lastOffscreenFrames(), 0) << "cancelled: nothing rendered";
+    EXPECT_EQ(window.refreshReadings().offscreenFrames, 0) << "cancelled: nothing rendered";
 
     window.setDocument(windowtest::fixtureGroom());
-    window.askSaveImage();
+    windowtest::chooseEntry(window, "saveImage");
     EXPECT_EQ(asked, QStringLiteral("Save Image | groom.png | Images (*.png *.jpg)"));
 }
 

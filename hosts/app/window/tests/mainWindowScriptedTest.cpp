@@ -7,6 +7,7 @@
 #include "app/viewport/Viewport.h"
 #include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
+#include "windowFixtures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +19,7 @@ namespace {
 
 TEST(MainWindowScripted, CameraMovesDollyOnlyByPositiveFactorsAndLookAtKeepsTheAngles) {
     MainWindow window;
-    OrbitCamera& camera = window.viewport()->camera();
+    OrbitCamera& camera = window.views().viewport->camera();
     camera.distance = 8.0f;
     window.adjustCamera(0.0f, 0.0f, 0.5f);
     EXPECT_EQ(camera.distance, 4.0f);
@@ -54,37 +55,38 @@ TEST(MainWindowScripted, LightingWordsReachThePanelTheCardAndTheRenderer) {
     };
     for (const auto& c : cases) {
         (window.*c.set)(QString::fromLatin1(c.word));
-        EXPECT_EQ(window.lookPanel()->lighting().*c.field, c.value) << c.word;
-        EXPECT_EQ(window.overlay()->lookCard()->lighting().*c.field, c.value) << c.word;
-        EXPECT_EQ(window.viewport()->renderer().lookdev().lighting().*c.field, c.value) << c.word;
+        EXPECT_EQ(window.views().lookPanel->lighting().*c.field, c.value) << c.word;
+        EXPECT_EQ(window.views().overlay->lookCard()->lighting().*c.field, c.value) << c.word;
+        EXPECT_EQ(window.views().viewport->renderer().lookdev().lighting().*c.field, c.value)
+            << c.word;
     }
 }
 
 TEST(MainWindowScripted, ToolWordsInAnyCaseAndTheRefusalQuotesTheWord) {
     MainWindow window;
     EXPECT_TRUE(window.setToolMode("Brush"));
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Brush);
     EXPECT_FALSE(window.setToolMode("x"));
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Brush);
     EXPECT_EQ(window.lastMessage(), "No tool mode 'x' (camera, brush, select)");
     EXPECT_TRUE(window.setToolMode("select"));
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Select);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Select);
 }
 
 TEST(MainWindowScripted, LookdevOutsideSolidColoursIsOnlyWanted) {
     MainWindow window;
     window.setLookdev(false);
-    EXPECT_FALSE(window.displayPage().lookdevCheck()->isChecked());
-    EXPECT_FALSE(window.lookdevOn());
-    window.displayPage().colorModeCombo()->setCurrentIndex(2);
+    EXPECT_FALSE(window.views().displayPage->lookdevCheck()->isChecked());
+    EXPECT_FALSE(window.shown().lookdevOn);
+    window.views().displayPage->colorModeCombo()->setCurrentIndex(2);
     window.setLookdev(true);
-    EXPECT_TRUE(window.displayPage().lookdevCheck()->isChecked());
-    EXPECT_TRUE(window.lookdevOn());
+    EXPECT_TRUE(window.views().displayPage->lookdevCheck()->isChecked());
+    EXPECT_TRUE(window.shown().lookdevOn);
     window.setGpuPreview(false);
-    EXPECT_FALSE(window.displayPage().gpuPreviewCheck()->isChecked());
+    EXPECT_FALSE(window.views().displayPage->gpuPreviewCheck()->isChecked());
     EXPECT_FALSE(window.gpuPreview().enabled());
-    window.setScalpShown(false);
-    EXPECT_FALSE(window.displayPage().scalpCheck()->isChecked());
+    window.views().displayPage->scalpCheck()->setChecked(false);
+    EXPECT_FALSE(window.views().displayPage->scalpCheck()->isChecked());
 }
 
 TEST(MainWindowScripted, TwoSymmetryTogglesRestoreTheSymmetryWithTheirNotes) {
@@ -98,15 +100,15 @@ TEST(MainWindowScripted, TwoSymmetryTogglesRestoreTheSymmetryWithTheirNotes) {
         MainWindow window;
         BrushToolSettings& settings = window.brushSession().tool.settings;
         settings.setSymmetry(c.symmetry);
-        window.toggleSymmetry();
+        windowtest::chooseEntry(window, "symmetry");
         EXPECT_EQ(settings.symmetryName(), "none") << c.symmetry;
         EXPECT_EQ(window.lastMessage(), c.off);
-        window.toggleSymmetry();
+        windowtest::chooseEntry(window, "symmetry");
         EXPECT_EQ(settings.symmetryName(), c.symmetry);
         EXPECT_EQ(window.lastMessage(), c.on);
     }
     MainWindow fresh;
-    fresh.toggleSymmetry();
+    windowtest::chooseEntry(fresh, "symmetry");
     EXPECT_EQ(fresh.brushSession().tool.settings.symmetryName(), "x") << "lastSymmetry starts as x";
 }
 
@@ -115,11 +117,11 @@ TEST(MainWindowScripted, ScalpPresetsAreCheckedByNameAndNothingHasNoBounds) {
     EXPECT_FALSE(window.sceneBounds().valid);
     EXPECT_FALSE(window.setScalpMaterial("nope"));
     EXPECT_EQ(window.lastMessage(), "No surface preset 'nope'");
-    EXPECT_EQ(window.viewport()->renderer().scalpSurface()->material.name, "scalp");
+    EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->material.name, "scalp");
     EXPECT_TRUE(window.setScalpMaterial("metal"));
-    EXPECT_EQ(window.viewport()->renderer().scalpSurface()->material.name, "metal");
-    ASSERT_EQ(window.overlay()->lookCard()->surfaces().size(), 1u);
-    EXPECT_EQ(window.overlay()->lookCard()->surfaces()[0].material.name, "metal");
+    EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->material.name, "metal");
+    ASSERT_EQ(window.views().overlay->lookCard()->surfaces().size(), 1u);
+    EXPECT_EQ(window.views().overlay->lookCard()->surfaces()[0].material.name, "metal");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // a person sees it, written for a person to look at.
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
+#include "app/graph/NodeGraphView.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/GuidesPanel.h"
 #include "app/panels/MapsPanel.h"
@@ -24,7 +25,7 @@ namespace {
 // The window on show with the fixture groom, drawn the plain way: the look-dev renderer is the
 // look-dev suites' to picture.
 void showFixtureGroom(MainWindow& window) {
-    window.viewport()->renderer().setLookdev(false);
+    window.views().viewport->renderer().setLookdev(false);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setDocument(windowtest::fixtureGroom());
@@ -32,13 +33,14 @@ void showFixtureGroom(MainWindow& window) {
 
 TEST(MainWindowShownGl, TheFixtureGroomFillsTheViewportUnderTheOverlay) {
     MainWindow window;
-    QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
+    QSignalSpy frames(window.views().viewport, &Viewport::frameDrawn);
     ASSERT_NO_FATAL_FAILURE(showFixtureGroom(window));
-    window.viewport()->update();
+    window.views().viewport->update();
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 2; }, 20000)) << "no frame drawn";
     QApplication::processEvents();
 
-    const QImage frame = window.viewport()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    const QImage frame =
+        window.views().viewport->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
     const QImage composed = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
@@ -46,20 +48,20 @@ TEST(MainWindowShownGl, TheFixtureGroomFillsTheViewportUnderTheOverlay) {
     EXPECT_TRUE(composed.save(folder.filePath("window_fixture_groom.png")));
     ASSERT_FALSE(frame.isNull());
     // The framed groom covers a good share of the view, not a blank background.
-    EXPECT_GT(windowtest::pixelsOtherThan(frame, window.viewport()->renderer().background),
+    EXPECT_GT(windowtest::pixelsOtherThan(frame, window.views().viewport->renderer().background),
               frame.width() * frame.height() / 20);
     EXPECT_EQ(composed.size(), window.size() * composed.devicePixelRatio());
 }
 
 TEST(MainWindowShownGl, TheReadoutShowsALandedGroomAtOnceAndTagsItOnceAFrameDrewIt) {
     MainWindow window;
-    window.viewport()->renderer().setLookdev(false);
-    QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
+    window.views().viewport->renderer().setLookdev(false);
+    QSignalSpy frames(window.views().viewport, &Viewport::frameDrawn);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 1; }, 20000)) << "no frame drawn";
     QApplication::processEvents();
-    const auto* readout = window.overlay()->findChild<QWidget*>("brushReadout");
+    const auto* readout = window.views().overlay->findChild<QWidget*>("brushReadout");
     ASSERT_NE(readout, nullptr);
     const auto text = [&] { return readout->accessibleName(); };
 
@@ -83,7 +85,7 @@ TEST(MainWindowShownGl, TheReadoutShowsALandedGroomAtOnceAndTagsItOnceAFrameDrew
 // draws no frame: on a CPU rasteriser the whole lines frame held the window 85 ms.
 TEST(MainWindowShownGl, AResultTheViewportShowsAlreadyDrawsNoFrame) {
     MainWindow window;
-    QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
+    QSignalSpy frames(window.views().viewport, &Viewport::frameDrawn);
     ASSERT_NO_FATAL_FAILURE(showFixtureGroom(window));
     const auto framesWithin = [&](int ms) {
         const qsizetype before = frames.count();
@@ -107,17 +109,17 @@ TEST(MainWindowShownGl, NoDocumentDetachesEveryPanelAndHidesAShownGraph) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setDocument(windowtest::fixtureGroom());
     window.setGraphVisible(true);
-    ASSERT_TRUE(window.graphVisible());
+    ASSERT_FALSE(window.views().graphView->isHidden());
     EXPECT_EQ(window.windowTitle(), "Velloran - untitled.groom");
 
     window.setDocument(nullptr);
     EXPECT_EQ(window.document(), nullptr);
-    EXPECT_FALSE(window.graphVisible());
+    EXPECT_TRUE(window.views().graphView->isHidden());
     EXPECT_EQ(window.windowTitle(), "Velloran");
-    EXPECT_FALSE(window.guidesPanel()->isEnabled());
-    EXPECT_FALSE(window.mapsPanel()->isEnabled());
+    EXPECT_FALSE(window.views().guidesPanel->isEnabled());
+    EXPECT_FALSE(window.views().mapsPanel->isEnabled());
     EXPECT_EQ(window.brushSession().document, nullptr);
-    EXPECT_EQ(window.nodeList()->count(), 0);
+    EXPECT_EQ(window.views().nodeList->count(), 0);
 }
 
 TEST(MainWindowShownGl, AClosingWindowCancelsTheCommandAndClosesWhenItEnds) {
@@ -133,12 +135,12 @@ TEST(MainWindowShownGl, AClosingWindowCancelsTheCommandAndClosesWhenItEnds) {
         return steps < 100;
     });
     EXPECT_EQ(steps, 1);
-    EXPECT_TRUE(window.longCommand().cancelRequested());
+    EXPECT_TRUE(window.lender().command().cancelRequested());
     EXPECT_TRUE(window.isVisible());
     for (int wait = 0; wait < 500 && window.isVisible(); ++wait)
         QTest::qWait(10);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(window.longCommand().closeRequested());
+    EXPECT_FALSE(window.lender().command().closeRequested());
 }
 
 TEST(MainWindowShownGl, WithAnOffscreenRendererEveryEditEvaluatesNow) {
@@ -149,8 +151,8 @@ TEST(MainWindowShownGl, WithAnOffscreenRendererEveryEditEvaluatesNow) {
     ASSERT_NE(window.offscreen(), nullptr);
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     window.graphChanged();
-    EXPECT_EQ(window.commitRunner().jobsStarted(), 0u);
-    EXPECT_EQ(window.commitRunner().currentJob(), nullptr);
+    EXPECT_EQ(window.lender().commitRunner().jobsStarted(), 0u);
+    EXPECT_EQ(window.lender().commitRunner().currentJob(), nullptr);
 }
 
 } // namespace

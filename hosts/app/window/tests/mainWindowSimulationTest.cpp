@@ -29,7 +29,7 @@ constexpr int longRange = 20000;
 
 class MainWindowSimulation : public ::testing::Test {
 protected:
-    Timeline* timeline() { return window.overlay()->timeline(); }
+    Timeline* timeline() { return window.views().overlay->timeline(); }
     QWidget* timelineButton(const char* name) { return timeline()->findChild<QWidget*>(name); }
     // The last frame the timeline marks as simulated; 0 without marks.
     double lastMarked() {
@@ -49,14 +49,16 @@ protected:
     // The frames the session's Simulate node holds.
     uint64_t simulatedFrames() { return window.document()->session().simulateNodes().at(0).frames; }
     bool waitUntilIdle() {
-        return QTest::qWaitFor([&] { return window.longCommand().job().isEmpty(); }, 20000);
+        return QTest::qWaitFor([&] { return window.lender().command().job().isEmpty(); }, 20000);
     }
     // Waits until the running command's marks pass the frame; false when it ended before.
     bool marksPassWhileBusy(double frame) {
         return QTest::qWaitFor(
-                   [&] { return window.longCommand().job().isEmpty() || lastMarked() > frame; },
+                   [&] {
+                       return window.lender().command().job().isEmpty() || lastMarked() > frame;
+                   },
                    20000) &&
-               !window.longCommand().job().isEmpty();
+               !window.lender().command().job().isEmpty();
     }
 
     windowtest::ScratchFolder folder;
@@ -96,7 +98,7 @@ TEST_F(MainWindowSimulation, RefusesWhileBusyWithoutAGroomAndWithoutASimulateNod
               "Wait for the export to finish (or Cancel it) before baking the simulation");
     window.endBusy();
     for (const bool bake : {false, true}) {
-        EXPECT_FALSE(window.runSimulation(5, bake));
+        EXPECT_FALSE(bake ? window.bakeSimulation(5) : window.simulateTo(5));
         EXPECT_EQ(window.lastMessage(), "No groom open to simulate");
     }
     window.setDocument(windowtest::fixtureGroom({}, false));
@@ -114,15 +116,15 @@ TEST(MainWindowSimulationRefusals, WhileAGroomIsMadeInTheBackground) {
     ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
     window.setBackgroundWork(true);
     ASSERT_TRUE(window.openPath(files.squareObj("b.obj")));
-    ASSERT_TRUE(window.loading());
+    ASSERT_TRUE(window.lender().loading());
     EXPECT_FALSE(window.simulateTo(5));
     EXPECT_EQ(window.lastMessage(),
               "Wait for the groom to be ready (or Cancel it) before simulating");
     EXPECT_FALSE(window.bakeSimulation(5));
     EXPECT_EQ(window.lastMessage(),
               "Wait for the groom to be ready (or Cancel it) before baking the simulation");
-    EXPECT_EQ(window.longCommand().job(), "") << "nothing started";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.loading(); }));
+    EXPECT_EQ(window.lender().command().job(), "") << "nothing started";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.lender().loading(); }));
 }
 
 TEST_F(MainWindowSimulation, ARunReturnsAtOnceRefusesOtherCommandsAndEndsWithTheFramesCached) {
@@ -134,11 +136,11 @@ TEST_F(MainWindowSimulation, ARunReturnsAtOnceRefusesOtherCommandsAndEndsWithThe
     bool busyWhenAnswered = false;
     QTimer::singleShot(0, &window, [&] {
         answered = true;
-        busyWhenAnswered = !window.longCommand().job().isEmpty();
+        busyWhenAnswered = !window.lender().command().job().isEmpty();
     });
     ASSERT_TRUE(window.simulateTo(-1));
     EXPECT_FALSE(answered) << "starting the run took no events";
-    EXPECT_EQ(window.longCommand().job(), "simulation");
+    EXPECT_EQ(window.lender().command().job(), "simulation");
     EXPECT_EQ(timelineButton("simulate")->property("text").toString(), "Cancel");
     EXPECT_FALSE(timelineButton("bake")->isEnabled());
 
@@ -152,7 +154,7 @@ TEST_F(MainWindowSimulation, ARunReturnsAtOnceRefusesOtherCommandsAndEndsWithThe
         {"baking the simulation", [&] { return window.bakeSimulation(5); }},
         {"clearing the simulation",
          [&] {
-             window.invalidateSimulation();
+             emit timeline()->invalidateRequested();
              return false;
          }},
         {"starting another export", [&] { return window.exportTo("alembic", abc, {}); }},
@@ -191,7 +193,7 @@ TEST_F(MainWindowSimulation, ARunReturnsAtOnceRefusesOtherCommandsAndEndsWithThe
 TEST_F(MainWindowSimulation, EscapeOrTheTimelinesCancelStopsAtAFrameAndKeepsTheFramesMade) {
     openSimulation();
     window.setBackgroundWork(true);
-    window.overlay()->setTimelineVisible(true);
+    window.views().overlay->setTimelineVisible(true);
     timeline()->setRange(1, longRange);
     QWidget* simulate = timelineButton("simulate");
     struct Case {
@@ -237,7 +239,7 @@ TEST_F(MainWindowSimulation, ABakeWritesTheCacheAndAStoppedOneKeepsTheEarlierBak
 
     window.setBackgroundWork(true);
     ASSERT_TRUE(window.bakeSimulation(longRange));
-    EXPECT_EQ(window.longCommand().job(), "bake of the simulation");
+    EXPECT_EQ(window.lender().command().job(), "bake of the simulation");
     ASSERT_TRUE(marksPassWhileBusy(6.0));
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_EQ(windowtest::commandMessage([&] { ASSERT_TRUE(waitUntilIdle()); }),
@@ -287,12 +289,12 @@ TEST_F(MainWindowSimulation, ClosingMidRunStopsTheRunAndClosesOnceItEnded) {
 }
 
 TEST_F(MainWindowSimulation, ClearingNeedsAGroomAndNoRunningCommand) {
-    window.invalidateSimulation();
+    emit timeline()->invalidateRequested();
     EXPECT_EQ(window.lastMessage(), "");
     openSimulation();
     ASSERT_TRUE(window.bakeSimulation(6)) << window.lastMessage().toStdString();
     window.beginBusy("export", nullptr);
-    window.invalidateSimulation();
+    emit timeline()->invalidateRequested();
     EXPECT_EQ(window.lastMessage(),
               "Wait for the export to finish (or Cancel it) before clearing the simulation");
     EXPECT_FALSE(window.document()->simCacheEntries().empty());
@@ -301,7 +303,7 @@ TEST_F(MainWindowSimulation, ClearingNeedsAGroomAndNoRunningCommand) {
     window.document()->modified = false;
     window.refreshTitle();
     EXPECT_FALSE(window.windowTitle().endsWith(" *"));
-    EXPECT_EQ(windowtest::commandMessage([&] { window.invalidateSimulation(); }),
+    EXPECT_EQ(windowtest::commandMessage([&] { emit timeline()->invalidateRequested(); }),
               "Simulation cleared: the next frame shown simulates again");
     EXPECT_TRUE(window.document()->simCacheEntries().empty());
     EXPECT_EQ(lastMarked(), 0.0);

@@ -7,6 +7,8 @@
 #include "app/ui/ShadowText.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
+#include "app/window/StrokeSteps.h"
+#include "session/GroomSession.h"
 #include "windowFixtures.h"
 
 #include <QSpinBox>
@@ -55,13 +57,14 @@ TEST(MainWindowBrushSetting, EachTextSetsItsFieldOrIsRefusedLeavingTheBrush) {
         {"group= side ", true, ""},
     };
     for (const auto& c : cases) {
-        window.setLastMessage({});
-        EXPECT_EQ(window.setBrushSetting(QString::fromLatin1(c.text)), c.set) << c.text;
+        const QStringList reported = windowtest::reportedLines([&] {
+            EXPECT_EQ(window.setBrushSetting(QString::fromLatin1(c.text)), c.set) << c.text;
+        });
         if (!c.set)
-            EXPECT_TRUE(window.lastMessage().startsWith(QString::fromLatin1(c.message)))
-                << c.text << ": " << window.lastMessage().toStdString();
+            EXPECT_TRUE(reported.size() == 1 && reported[0].startsWith(c.message))
+                << c.text << ": " << reported.join(" | ").toStdString();
         else
-            EXPECT_TRUE(window.lastMessage().isEmpty()) << c.text;
+            EXPECT_EQ(reported, QStringList()) << c.text;
     }
     EXPECT_EQ(settings.radius, 40.0f) << "refusals keep the radius";
     EXPECT_TRUE(std::isfinite(settings.brush.strength));
@@ -81,7 +84,7 @@ TEST(MainWindowBrushSetting, EachTextSetsItsFieldOrIsRefusedLeavingTheBrush) {
 TEST(MainWindowBrushSetting, ASettingRefreshesTheBrushPanel) {
     MainWindow window;
     ASSERT_TRUE(window.setBrushSetting(QStringLiteral("level=4")));
-    const QList<QSpinBox*> spins = window.brushPanel()->findChildren<QSpinBox*>();
+    const QList<QSpinBox*> spins = window.views().brushPanel->findChildren<QSpinBox*>();
     const bool shown = std::any_of(spins.begin(), spins.end(),
                                    [](const QSpinBox* spin) { return spin->value() == 4; });
     EXPECT_TRUE(shown) << "the panel's level shows the new level";
@@ -111,21 +114,19 @@ protected:
 
 TEST_F(MainWindowStroke, AStrokeIsOneUndoStepAndGivesTheViewBack) {
     const int viewWidth = window.brushSession().viewWidth;
-    RefreshReadings unmeasured = window.refreshReadings();
-    unmeasured.lastDabMs = -1.0;
-    window.setRefreshReadings(unmeasured);
-    ASSERT_TRUE(window.applyStroke(combPoints(5), QSize(800, 600), false, false, false))
+    ASSERT_EQ(window.refreshReadings().lastDabMs, 0.0) << "no dab measured yet";
+    ASSERT_TRUE(window.applyStroke(combPoints(5), QSize(800, 600), false, false))
         << window.lastMessage().toStdString();
     EXPECT_EQ(window.document()->undoSteps().size(), 1u);
     EXPECT_TRUE(window.lastMessage().startsWith(u"Stroke (comb): 4 dabs, "))
         << window.lastMessage().toStdString();
-    EXPECT_GE(window.refreshReadings().lastDabMs, 0.0) << "the mean of the measured dabs";
+    EXPECT_GT(window.refreshReadings().lastDabMs, 0.0) << "the mean of the measured dabs";
     EXPECT_EQ(window.brushSession().viewWidth, viewWidth) << "the viewport's size comes back";
     EXPECT_NE(window.brushSession().viewWidth, 800);
 }
 
 TEST_F(MainWindowStroke, OnePointIsAPressAndARelease) {
-    ASSERT_TRUE(window.applyStroke(combPoints(1), QSize(800, 600), false, false, false));
+    ASSERT_TRUE(window.applyStroke(combPoints(1), QSize(800, 600), false, false));
     EXPECT_TRUE(window.lastMessage().startsWith(u"Stroke (comb): 0 dabs, 0.0 ms a dab (0.0 "))
         << window.lastMessage().toStdString();
 }
@@ -133,7 +134,8 @@ TEST_F(MainWindowStroke, OnePointIsAPressAndARelease) {
 TEST_F(MainWindowStroke, AnErrorStopsTheMovesAndDropsTheStroke) {
     int moves = 0;
     uint64_t refreshesAtTheError = 0;
-    window.setAfterStrokeMove([&](int move) {
+    StrokeSteps steps;
+    steps.shown = [&](int move) {
         moves = move;
         if (move == 2) {
             window.brushSession().cancelStroke();
@@ -142,9 +144,9 @@ TEST_F(MainWindowStroke, AnErrorStopsTheMovesAndDropsTheStroke) {
             window.brushSession().error = "comb: the dab failed";
             refreshesAtTheError = window.refreshReadings().displayRefreshes;
         }
-    });
+    };
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(window.applyStroke(combPoints(5), QSize(800, 600), false, false, false));
+    EXPECT_FALSE(window.applyStroke(combPoints(5), QSize(800, 600), false, false, steps));
     const std::string reported = testing::internal::GetCapturedStderr();
     EXPECT_EQ(moves, 2) << "no move after the error";
     EXPECT_NE(reported.find("Velloran: comb: 3 guides frozen\nVelloran: comb: mirror off\n"
@@ -158,11 +160,36 @@ TEST_F(MainWindowStroke, AnErrorStopsTheMovesAndDropsTheStroke) {
     EXPECT_EQ(window.document()->undoSteps().size(), 0u);
 }
 
+// Each step's call comes inside its step, the moves counted, and the view's once after the
+// release; the times handed back count the dabs the report names.
+TEST_F(MainWindowStroke, TheStepsAreCalledInsideTheStrokeAndGivenItsTimes) {
+    std::vector<int> shown;
+    int viewsShown = 0;
+    StrokeTimes times;
+    StrokeSteps steps;
+    steps.shown = [&](int moves) {
+        EXPECT_TRUE(window.document()->session().strokeInProgress()) << moves;
+        shown.push_back(moves);
+    };
+    steps.viewShown = [&] {
+        EXPECT_FALSE(window.document()->session().strokeInProgress());
+        ++viewsShown;
+    };
+    steps.times = &times;
+    ASSERT_TRUE(window.applyStroke(combPoints(5), QSize(800, 600), false, false, steps))
+        << window.lastMessage().toStdString();
+    EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(viewsShown, 1);
+    EXPECT_EQ(times.dabMs.size(), 4u);
+    EXPECT_GE(times.viewMs, times.viewEvaluateMs) << "the view's time holds its evaluation";
+    EXPECT_GE(times.pressMs, times.pressEvaluateMs);
+}
+
 // The readout's words, run by run.
 QString readoutText(const MainWindow& window) {
     QStringList words;
     for (const ShadowText::Run& run :
-         window.overlay()->findChild<ShadowText*>(QStringLiteral("brushReadout"))->runs())
+         window.views().overlay->findChild<ShadowText*>(QStringLiteral("brushReadout"))->runs())
         words << run.text;
     return words.join(QLatin1Char(' '));
 }
@@ -178,7 +205,7 @@ TEST_F(MainWindowStroke, TheReadoutTimesADabOnlyOnceAStrokeMadeOne) {
         QStringLiteral("%1 ms per evaluation").arg(evaluated, 0, 'f', evaluated < 10 ? 1 : 0)))
         << readoutText(window).toStdString();
 
-    Viewport* viewport = window.viewport();
+    Viewport* viewport = window.views().viewport;
     viewport->resize(800, 600);
     viewport->setToolMode(Viewport::ToolMode::Brush);
     const std::vector<QPointF> points = combPoints(5);
@@ -196,10 +223,10 @@ TEST_F(MainWindowStroke, TheReadoutTimesADabOnlyOnceAStrokeMadeOne) {
 
 TEST(MainWindowStrokeRefusals, NoGroomOrNoPointsAreReported) {
     MainWindow window;
-    EXPECT_FALSE(window.applyStroke(combPoints(2), QSize(800, 600), false, false, false));
+    EXPECT_FALSE(window.applyStroke(combPoints(2), QSize(800, 600), false, false));
     EXPECT_EQ(window.lastMessage(), "No groom open to stroke");
     window.setDocument(windowtest::fixtureGroom());
-    EXPECT_FALSE(window.applyStroke({}, QSize(800, 600), false, false, false));
+    EXPECT_FALSE(window.applyStroke({}, QSize(800, 600), false, false));
     EXPECT_EQ(window.lastMessage(), "A stroke needs at least one point");
 }
 

@@ -42,7 +42,7 @@ QString risingSquareAbc(const windowtest::WindowFiles& files) {
 TEST(MainWindowTimelineCards, TheTimelineShowsAnAnimatedGroomsFramesAndHidesForAStillOne) {
     windowtest::WindowFiles files;
     MainWindow window;
-    Timeline* timeline = window.overlay()->timeline();
+    Timeline* timeline = window.views().overlay->timeline();
     window.setDocument(GroomDocument::fromAlembicScalp(risingSquareAbc(files).toStdString(), ""));
     EXPECT_FALSE(timeline->isHidden());
     EXPECT_DOUBLE_EQ(timeline->first(), 24.0);
@@ -71,38 +71,38 @@ TEST(MainWindowTimelineCards, ABakeBuildsTheCardsSurfaceOnceAndMapsOffDropsIt) {
     MainWindow window;
     window.setDocument(windowtest::cardsGroom(folder.file("hero.groom").toStdString()));
     ASSERT_TRUE(window.showMode("cards"));
-    EXPECT_TRUE(window.display().showCards) << "the Cards mode shows a groom's cards";
-    EXPECT_EQ(window.shownCards().surface, nullptr) << "no bake yet: the cards are flat";
-    EXPECT_TRUE(window.display().cardOption);
+    EXPECT_TRUE(window.shown().display.showCards) << "the Cards mode shows a groom's cards";
+    EXPECT_EQ(window.shown().cards.surface, nullptr) << "no bake yet: the cards are flat";
+    EXPECT_TRUE(window.shown().display.cardOption);
 
     ASSERT_TRUE(window.bakeCardsTo(folder.file("baked"), "hero", 64, 1.0f))
         << window.lastMessage().toStdString();
     const CardBakeResult* bake = window.document()->cardBake();
     ASSERT_NE(bake, nullptr);
-    const std::shared_ptr<Surface> built = window.shownCards().surface;
+    const std::shared_ptr<Surface> built = window.shown().cards.surface;
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(built->name, "cards");
-    EXPECT_EQ(window.shownCards().bakeKey, bake->preview);
-    EXPECT_EQ(window.shownCards().revision,
+    EXPECT_EQ(window.shown().cards.bakeKey, bake->preview);
+    EXPECT_EQ(window.shown().cards.revision,
               window.document()->session().lastResult().cardsRevision);
-    EXPECT_FALSE(window.display().showCards) << "the baked maps, not the flat cards";
-    EXPECT_FALSE(window.display().cardOption);
+    EXPECT_FALSE(window.shown().display.showCards) << "the baked maps, not the flat cards";
+    EXPECT_FALSE(window.shown().display.cardOption);
 
     window.refresh(false);
-    EXPECT_EQ(window.shownCards().surface, built) << "the same cards and bake keep the surface";
+    EXPECT_EQ(window.shown().cards.surface, built) << "the same cards and bake keep the surface";
 
-    auto* maps = window.overlay()->cardsPanel()->findChild<RoundButton*>("cardsMaps");
+    auto* maps = window.views().overlay->cardsPanel()->findChild<RoundButton*>("cardsMaps");
     ASSERT_NE(maps, nullptr);
     maps->click();
-    ASSERT_FALSE(window.overlay()->cardsPanel()->showsMaps());
-    EXPECT_EQ(window.shownCards().surface, nullptr);
-    EXPECT_EQ(window.shownCards().bakeKey, "");
-    EXPECT_TRUE(window.display().showCards);
-    EXPECT_TRUE(window.display().cardOption);
+    ASSERT_FALSE(window.views().overlay->cardsPanel()->showsMaps());
+    EXPECT_EQ(window.shown().cards.surface, nullptr);
+    EXPECT_EQ(window.shown().cards.bakeKey, "");
+    EXPECT_TRUE(window.shown().display.showCards);
+    EXPECT_TRUE(window.shown().display.cardOption);
 
     window.showCards(false);
-    EXPECT_FALSE(window.display().showCards);
-    EXPECT_FALSE(window.display().cardOption);
+    EXPECT_FALSE(window.shown().display.showCards);
+    EXPECT_FALSE(window.shown().display.cardOption);
 }
 
 TEST(MainWindowTimelineCards, NoDocumentDetachesTheCardsPanelAndStopsPlayback) {
@@ -110,13 +110,14 @@ TEST(MainWindowTimelineCards, NoDocumentDetachesTheCardsPanelAndStopsPlayback) {
     window.setDocument(windowtest::cardsGroom());
     const QString node = QString::fromStdString(window.document()->cardsNodes().front());
     const auto listsNode = [&] {
-        for (const QComboBox* box : window.overlay()->cardsPanel()->findChildren<QComboBox*>())
+        for (const QComboBox* box :
+             window.views().overlay->cardsPanel()->findChildren<QComboBox*>())
             if (box->findData(node) >= 0)
                 return true;
         return false;
     };
     EXPECT_TRUE(listsNode()) << "the panel reads the open groom's Cards node";
-    Timeline* timeline = window.overlay()->timeline();
+    Timeline* timeline = window.views().overlay->timeline();
     timeline->setPlaying(true);
 
     window.setDocument(nullptr);

@@ -23,7 +23,7 @@ struct SteppedTimeline {
     int frames = 0;
     double seconds = 0.0;
 
-    explicit SteppedTimeline(MainWindow& window) : timeline(window.overlay()->timeline()) {
+    explicit SteppedTimeline(MainWindow& window) : timeline(window.views().overlay->timeline()) {
         timeline->setRange(1, 400);
         timeline->setFramesPerSecond(24);
         timeline->setFrame(1);
@@ -55,21 +55,26 @@ TEST(MainWindowTimeline, APlaybackReportsItsShownAndDroppedFrames) {
     EXPECT_EQ(window.refreshReadings().framesShown, 0u);
 }
 
+// The groom closed while it plays: the playback stops with no groom to report on.
 TEST(MainWindowTimeline, StoppingWithoutAGroomReportsNothing) {
     MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
     SteppedTimeline clock(window);
     clock.timeline->setPlaying(true);
-    RefreshReadings played = window.refreshReadings();
-    played.framesShown = 7;
-    window.setRefreshReadings(played);
-    clock.timeline->setPlaying(false);
-    EXPECT_TRUE(window.lastMessage().isEmpty()) << window.lastMessage().toStdString();
+    for (int i = 0; i < 7; ++i)
+        clock.step(1);
+    ASSERT_EQ(window.refreshReadings().framesShown, 7u);
+    testing::internal::CaptureStderr();
+    window.setDocument(nullptr);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(clock.timeline->isPlaying());
+    EXPECT_EQ(printed.find("Played"), std::string::npos) << printed;
     EXPECT_EQ(window.refreshReadings().framesShown, 0u);
 }
 
 TEST(MainWindowTimeline, FollowScalpOnAndOffLeavesTheGroomModified) {
     MainWindow window;
-    Timeline* timeline = window.overlay()->timeline();
+    Timeline* timeline = window.views().overlay->timeline();
     emit timeline->followScalpChanged(true);
     EXPECT_TRUE(window.lastMessage().isEmpty()) << "nothing without a groom";
 
@@ -85,12 +90,12 @@ TEST(MainWindowTimeline, FollowScalpOnAndOffLeavesTheGroomModified) {
 TEST(MainWindowTimeline, ALiveCardsDragRefreshesEachStepAndTheReleaseOnce) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    CardsPanel* cards = window.overlay()->cardsPanel();
+    CardsPanel* cards = window.views().overlay->cardsPanel();
     for (int i = 0; i < 3; ++i) {
-        window.forgetLastRequest();
+        const uint64_t evaluations = window.refreshReadings().evaluationsShown;
         window.menuActions().undoAction->setText("untouched");
         emit cards->edited(true);
-        EXPECT_TRUE(window.lastRequest().has_value()) << i;
+        EXPECT_GT(window.refreshReadings().evaluationsShown, evaluations) << i;
         EXPECT_EQ(window.menuActions().undoAction->text(), "untouched") << i;
     }
     emit cards->edited(false);
@@ -99,7 +104,7 @@ TEST(MainWindowTimeline, ALiveCardsDragRefreshesEachStepAndTheReleaseOnce) {
 
 TEST(MainWindowTimeline, AnAddedCardsNodeShowsTheCardsAndARefusalSaysWhy) {
     MainWindow window;
-    CardsPanel* cards = window.overlay()->cardsPanel();
+    CardsPanel* cards = window.views().overlay->cardsPanel();
     emit cards->addNodeRequested();
     EXPECT_TRUE(window.lastMessage().isEmpty()) << "nothing without a groom";
 
@@ -116,13 +121,13 @@ TEST(MainWindowTimeline, EveryTimelineCardsAndExportSignalReachesItsCommand) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     int savesAsked = 0;
-    window.setAskToSave([&](const QString&, const QString&, const QString&) {
+    window.fileAsk().pathToSave = [&](const QString&, const QString&, const QString&) {
         ++savesAsked;
         return QString();
-    });
-    Timeline* timeline = window.overlay()->timeline();
-    CardsPanel* cards = window.overlay()->cardsPanel();
-    ExportPanel* exportPanel = window.overlay()->exportPanel();
+    };
+    Timeline* timeline = window.views().overlay->timeline();
+    CardsPanel* cards = window.views().overlay->cardsPanel();
+    ExportPanel* exportPanel = window.views().overlay->exportPanel();
     auto* exportButton = exportPanel->findChild<RoundButton*>("export");
     ASSERT_NE(exportButton, nullptr);
     // While busy the long commands answer with their own action.
@@ -164,15 +169,15 @@ TEST(MainWindowTimeline, EveryTimelineCardsAndExportSignalReachesItsCommand) {
          }},
         {"invalidate",
          [&] {
-             window.setLastMessage({});
-             emit timeline->invalidateRequested();
-             return !window.lastMessage().isEmpty();
+             return !windowtest::reportedLines([&] {
+                         emit timeline->invalidateRequested();
+                     }).isEmpty();
          }},
         {"cards view",
          [&] {
-             window.forgetLastRequest();
+             const uint64_t evaluations = window.refreshReadings().evaluationsShown;
              emit cards->viewChanged();
-             return window.lastRequest().has_value();
+             return window.refreshReadings().evaluationsShown > evaluations;
          }},
         {"bake cards",
          [&] {

@@ -76,9 +76,7 @@ TEST(MainWindowUndo, UndoDuringACommandIsRefusedAndWithNothingToUndoNothingHappe
     MainWindow window;
     window.setDocument(fixtureGroom());
     window.beginBusy("export", nullptr);
-    window.setLastMessage({});
-    window.undo();
-    EXPECT_TRUE(window.lastMessage().isEmpty());
+    EXPECT_EQ(windowtest::reportedLines([&] { window.undo(); }), QStringList());
 
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     window.undo();
@@ -95,7 +93,7 @@ TEST(MainWindowUndo, TheNodeListNamesTypesAndBypassAndKeepsTheCurrentNode) {
     ASSERT_EQ(window.document()->addNode("Clump", 0, 0, nullptr, "clump1"), "");
     ASSERT_EQ(window.document()->setBypass("clump1", true), "");
     window.graphChanged();
-    QListWidget& list = *window.nodeList();
+    QListWidget& list = *window.views().nodeList;
     ASSERT_EQ(list.count(), int(window.document()->nodes().size()));
     const QList<QListWidgetItem*> rows = list.findItems("clump1", Qt::MatchStartsWith);
     ASSERT_EQ(rows.size(), 1);
@@ -109,7 +107,7 @@ TEST(MainWindowUndo, TheNodeListNamesTypesAndBypassAndKeepsTheCurrentNode) {
     EXPECT_EQ(list.findItems("color", Qt::MatchStartsWith)[0]->text(), "color  (Hair Color)");
 
     list.setCurrentItem(rows[0]);
-    window.refreshNodeList();
+    window.graphChanged();
     ASSERT_NE(list.currentItem(), nullptr);
     EXPECT_EQ(list.currentItem()->data(Qt::UserRole).toString(), "clump1");
 

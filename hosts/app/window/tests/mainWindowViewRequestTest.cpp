@@ -1,5 +1,6 @@
 // The view request of the next evaluation.
 #include "app/document/GroomDocument.h"
+#include "app/graph/NodeGraphView.h"
 #include "app/window/MainWindow.h"
 #include "windowFixtures.h"
 
@@ -11,11 +12,11 @@ namespace {
 TEST(MainWindowViewRequest, TheViewedNodeFallsBackToTheOutputOnceItIsGone) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    window.setViewNode("length");
+    emit window.views().graphView->viewNodeChanged("length");
     EXPECT_EQ(window.viewRequest().viewNode, "length");
     ASSERT_EQ(window.document()->removeNode("length"), "");
     EXPECT_EQ(window.viewRequest().viewNode, "");
-    window.setViewNode("noSuchNode");
+    emit window.views().graphView->viewNodeChanged("noSuchNode");
     EXPECT_EQ(window.viewRequest().viewNode, "");
 }
 

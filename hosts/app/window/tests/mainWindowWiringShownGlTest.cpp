@@ -24,7 +24,7 @@ QString shotPath(const char* name) {
 TEST(MainWindowWiringShownGl, ThePresetsButtonPopsUpThePresetsMenu) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    emit window.overlay()->presetsRequested();
+    emit window.views().overlay->presetsRequested();
     EXPECT_TRUE(window.menuActions().presetsMenu->isVisible());
     window.menuActions().presetsMenu->hide();
 }
@@ -32,13 +32,13 @@ TEST(MainWindowWiringShownGl, ThePresetsButtonPopsUpThePresetsMenu) {
 TEST(MainWindowWiringShownGl, TheNodeSettingsAndTheLookCardShowWhatTheirSignalsChanged) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    emit window.graphView()->selectionChanged("color");
-    FloatingPanel* panel = window.overlay()->panel(7);
+    emit window.views().graphView->selectionChanged("color");
+    FloatingPanel* panel = window.views().overlay->panel(7);
     ASSERT_NE(panel, nullptr);
     panel->adjustSize();
     EXPECT_TRUE(panel->grab().save(shotPath("overlay-node-settings.png")));
 
-    LookCard* card = window.overlay()->lookCard();
+    LookCard* card = window.views().overlay->lookCard();
     emit card->groomSwatchChosen("blonde");
     card->setPage(0);
     card->resize(card->sizeHint());

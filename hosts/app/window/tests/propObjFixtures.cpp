@@ -1,5 +1,10 @@
 #include "propObjFixtures.h"
 
+#include "app/window/MainWindow.h"
+
+#include <QDir>
+#include <QString>
+
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -49,6 +54,13 @@ void writeTextFile(const std::string& path, const std::string& text) {
     file << text;
     if (!file)
         throw std::runtime_error("cannot write " + path);
+}
+
+bool addSphereProp(MainWindow& window, const QString& folder, const std::string& name, Vec3f centre,
+                   float radius) {
+    const QString path = QDir(folder).filePath(QString::fromStdString(name) + ".obj");
+    writeTextFile(path.toStdString(), sphereObj(name, centre, radius, 8, 16));
+    return window.addProp(path, QStringLiteral("clay"), 0);
 }
 
 } // namespace velloran::app::windowtest

@@ -12,6 +12,7 @@
 #include "guides/GuideHierarchyJson.h"
 #include "mesh/ScalpMesh.h"
 
+#include <QAction>
 #include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,8 @@
 #include <QTest>
 
 #include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -156,7 +159,7 @@ void runTestCommand(MainWindow& window, QWidget* cancel, const std::function<boo
     if (window.refuseIfBusy("running the test command"))
         return;
     window.beginBusy("test command", cancel);
-    while (!window.longCommand().cancelRequested() && step()) {
+    while (!window.lender().command().cancelRequested() && step()) {
         QElapsedTimer slice;
         slice.start();
         while (slice.elapsed() < 5)
@@ -183,12 +186,32 @@ void waitForCommitLanding(MainWindow& window, uint64_t before) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+QStringList reportedLines(const std::function<void()>& run) {
+    ::testing::internal::CaptureStderr();
+    run();
+    QStringList reported;
+    for (const QString& line :
+         QString::fromLocal8Bit(::testing::internal::GetCapturedStderr()).split('\n'))
+        if (line.startsWith("Velloran: "))
+            reported << line.mid(10);
+    return reported;
+}
+
 std::string groomText(const MainWindow& window) {
     return groomFileJson(window.document()->currentFile());
 }
 
+void chooseEntry(MainWindow& window, const char* name) {
+    QAction* entry = window.findChild<QAction*>(QString::fromLatin1(name));
+    if (!entry) {
+        ADD_FAILURE() << "the window has no menu entry " << name;
+        return;
+    }
+    entry->trigger();
+}
+
 bool transferLanded(const MainWindow& window) {
-    return QTest::qWaitFor([&] { return !window.longCommand().busy(); }, 20000);
+    return QTest::qWaitFor([&] { return !window.lender().command().busy(); }, 20000);
 }
 
 } // namespace velloran::app::windowtest

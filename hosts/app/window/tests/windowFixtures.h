@@ -3,6 +3,8 @@
 #include "app/document/GroomDocument.h"
 #include "file/NamedMeshes.h"
 
+#include <QStringList>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -49,6 +51,14 @@ void runTestCommand(MainWindow& window, QWidget* cancel, const std::function<boo
 
 // Pixels of the image that differ from the colour by more than a little in some channel.
 int pixelsOtherThan(const QImage& image, const QColor& colour);
+
+// The texts the window noted or reported while `run` ran, in order, from its standard error
+// lines ("Velloran: " and the text).
+QStringList reportedLines(const std::function<void()>& run);
+
+// Triggers the window's menu entry of that object name as a click on it does (nothing while it
+// is disabled); fails the test when the window has no such entry.
+void chooseEntry(MainWindow& window, const char* name);
 
 // The open groom's file text, to tell whether a command changed the groom.
 std::string groomText(const MainWindow& window);

@@ -32,9 +32,10 @@ private:
 
 // The window's overlay at the size with only the viewport left showing.
 void bareOverlay(MainWindow& window, QSize size) {
-    window.overlay()->resize(size);
-    for (QObject* child : window.overlay()->children())
-        if (auto* widget = qobject_cast<QWidget*>(child); widget && widget != window.viewport())
+    window.views().overlay->resize(size);
+    for (QObject* child : window.views().overlay->children())
+        if (auto* widget = qobject_cast<QWidget*>(child);
+            widget && widget != window.views().viewport)
             widget->hide();
 }
 
@@ -49,8 +50,8 @@ TEST(WindowPicture, TheBaseIsStretchedAndVisibleControlsAndMenusLieOverIt) {
     EXPECT_EQ(stretched.pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(stretched.pixelColor(199, 99), QColor(Qt::red));
 
-    new Swatch(window.overlay(), Qt::green, QRect(10, 10, 30, 30));
-    auto* hidden = new Swatch(window.overlay(), Qt::blue, QRect(100, 10, 30, 30));
+    new Swatch(window.views().overlay, Qt::green, QRect(10, 10, 30, 30));
+    auto* hidden = new Swatch(window.views().overlay, Qt::blue, QRect(100, 10, 30, 30));
     hidden->hide();
     QPixmap menu(10, 10);
     menu.fill(Qt::yellow);
@@ -74,18 +75,18 @@ TEST(WindowPicture, WithoutABaseOrAFramebufferTheBackgroundFillsIt) {
 
 TEST(WindowPicture, AnOverlayOfNoSizeGivesANullPicture) {
     MainWindow window;
-    window.overlay()->resize(0, 0);
+    window.views().overlay->resize(0, 0);
     QImage base(10, 10, QImage::Format_RGB32);
     base.fill(Qt::red);
     EXPECT_TRUE(window.composeWindowImage(base).isNull());
-    window.overlay()->resize(0, 50);
+    window.views().overlay->resize(0, 50);
     EXPECT_TRUE(window.composeWindowImage(base).isNull());
 }
 
 TEST(WindowPicture, TheOffscreenCaptureArrivesWithoutAnyFrameDrawn) {
     MainWindow window;
-    window.overlay()->resize(320, 200);
-    QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
+    window.views().overlay->resize(320, 200);
+    QSignalSpy frames(window.views().viewport, &Viewport::frameDrawn);
     std::vector<QImage> pictures;
     bool returned = false;
     bool calledBeforeReturn = false;
@@ -108,12 +109,12 @@ TEST(WindowPictureFromEnvironment, ADevicePixelRatioOfOneAndAHalfScalesThePictur
     ASSERT_EQ(qEnvironmentVariable("QT_SCALE_FACTOR"), "1.5") << "runs as its own test entry";
     MainWindow window;
     bareOverlay(window, QSize(800, 600));
-    ASSERT_DOUBLE_EQ(window.overlay()->devicePixelRatioF(), 1.5);
+    ASSERT_DOUBLE_EQ(window.views().overlay->devicePixelRatioF(), 1.5);
     const QImage picture = window.composeWindowImage(QImage());
     EXPECT_EQ(picture.size(), QSize(1200, 900));
     EXPECT_DOUBLE_EQ(picture.devicePixelRatio(), 1.5);
     // Controls are placed in logical coordinates: one at (400, 300) covers device pixel 600, 450.
-    new Swatch(window.overlay(), Qt::green, QRect(400, 300, 20, 20));
+    new Swatch(window.views().overlay, Qt::green, QRect(400, 300, 20, 20));
     EXPECT_EQ(window.composeWindowImage(QImage()).pixelColor(610, 460), QColor(Qt::green));
 }
 

@@ -1,4 +1,5 @@
 // The orbit benchmark on a platform without a device that draws.
+#include "app/benchmarks/benchmarkOrbit.h"
 #include "app/window/MainWindow.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace {
 TEST(BenchmarkOrbitDevice, WithoutADeviceTheOrbitGivesZeroAndPrintsNothing) {
     MainWindow window;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(window.benchmarkOrbit(QSize(64, 48), 10), 0.0);
+    EXPECT_EQ(benchmarkOrbit(window, QSize(64, 48), 10), 0.0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string());
     EXPECT_EQ(window.lastMessage(), "No offscreen device to draw into");
 }

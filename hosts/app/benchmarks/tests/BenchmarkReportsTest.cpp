@@ -1,4 +1,4 @@
-#include "app/window/BenchmarkReports.h"
+#include "app/benchmarks/BenchmarkReports.h"
 #include "../../ui/tests/qtPrinters.h"
 
 #include <gtest/gtest.h>

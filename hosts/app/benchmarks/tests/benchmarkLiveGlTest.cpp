@@ -1,13 +1,16 @@
 // The live benchmark on the shown window: the steps it feeds the viewport a drawn frame, what
 // it leaves behind and the report it hands back once the release has been watched.
 #include "../../ui/tests/qtPrinters.h"
+#include "../../window/tests/windowFixtures.h"
+#include "app/benchmarks/benchmarkAnswering.h"
+#include "app/benchmarks/benchmarkLive.h"
+#include "app/benchmarks/benchmarkWindowState.h"
 #include "app/document/GroomDocument.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "guides/GuideHierarchy.h"
 #include "session/GroomSession.h"
 #include "strands/StrandSet.h"
-#include "windowFixtures.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -65,7 +68,7 @@ std::size_t guideCount(MainWindow& window) {
     return guides ? guides->guides.size() : 0;
 }
 
-class MainWindowLiveBenchmark : public testing::Test {
+class BenchmarkLive : public testing::Test {
 protected:
     void SetUp() override { open(windowtest::noiseGroom()); }
 
@@ -77,15 +80,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.setDocument(std::move(document));
         window.frameAll();
-        QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
-        window.viewport()->update();
+        QSignalSpy frames(window.views().viewport, &Viewport::frameDrawn);
+        window.views().viewport->update();
         ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 1; }, 20000));
     }
 
     // Runs the benchmark to its report; afterwards waits a little longer so that a second
     // report would be seen.
     QString run(int rounds, const char* mode) {
-        window.benchmarkLive(rounds, QString::fromLatin1(mode), [this](const QString& text) {
+        benchmarkLive(window, rounds, QString::fromLatin1(mode), [this](const QString& text) {
             ++reports;
             report = text;
             reportMs = recorder.clock.elapsed();
@@ -104,17 +107,17 @@ protected:
     qint64 reportMs = 0;
 };
 
-TEST_F(MainWindowLiveBenchmark, OneRoundMeasuresOneFrameAfterElevenSteps) {
-    const float yawBefore = window.viewport()->camera().yaw;
+TEST_F(BenchmarkLive, OneRoundMeasuresOneFrameAfterElevenSteps) {
+    const float yawBefore = window.views().viewport->camera().yaw;
     const QString text = run(1, "orbit");
 
     // Eleven steps of one degree each, and nothing more once the run is over.
     const auto turned = [&] {
-        return std::remainder(double(window.viewport()->camera().yaw) - yawBefore, 360.0);
+        return std::remainder(double(window.views().viewport->camera().yaw) - yawBefore, 360.0);
     };
     EXPECT_NEAR(turned(), 11.0, 1e-3);
-    QSignalSpy frames(window.viewport(), &Viewport::frameDrawn);
-    window.viewport()->update();
+    QSignalSpy frames(window.views().viewport, &Viewport::frameDrawn);
+    window.views().viewport->update();
     ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 1; }, 20000));
     QTest::qWait(50);
     EXPECT_NEAR(turned(), 11.0, 1e-3) << "a frame after the run still stepped";
@@ -138,16 +141,16 @@ TEST_F(MainWindowLiveBenchmark, OneRoundMeasuresOneFrameAfterElevenSteps) {
     const QRegularExpressionMatch match = QRegularExpression(pattern).match(text);
     ASSERT_TRUE(match.hasMatch()) << text.toStdString();
     const double scale = window.devicePixelRatioF();
-    EXPECT_EQ(match.captured(1).toDouble(), window.viewport()->width() * scale);
-    EXPECT_EQ(match.captured(2).toDouble(), window.viewport()->height() * scale);
+    EXPECT_EQ(match.captured(1).toDouble(), window.views().viewport->width() * scale);
+    EXPECT_EQ(match.captured(2).toDouble(), window.views().viewport->height() * scale);
     EXPECT_FALSE(text.contains(u"dabs off the UI thread")) << "no hair updates in an orbit";
 }
 
-TEST_F(MainWindowLiveBenchmark, HoverMovesThePointerWithoutButtons) {
-    window.viewport()->installEventFilter(&recorder);
+TEST_F(BenchmarkLive, HoverMovesThePointerWithoutButtons) {
+    window.views().viewport->installEventFilter(&recorder);
     run(3, "hover");
-    window.viewport()->removeEventFilter(&recorder);
-    EXPECT_EQ(window.viewport()->toolMode(), Viewport::ToolMode::Brush);
+    window.views().viewport->removeEventFilter(&recorder);
+    EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Brush);
     ASSERT_EQ(recorder.events.size(), 13u) << "a move for each of the 13 steps";
     for (const MouseRecorder::Event& event : recorder.events) {
         EXPECT_EQ(event.type, QEvent::MouseMove);
@@ -157,10 +160,10 @@ TEST_F(MainWindowLiveBenchmark, HoverMovesThePointerWithoutButtons) {
     EXPECT_EQ(window.document()->undoSteps().size(), 0u) << "hovering edits nothing";
 }
 
-TEST_F(MainWindowLiveBenchmark, AStrokePressesMovesHeldAndReleasesBeforeTheWatchedEnd) {
-    window.viewport()->installEventFilter(&recorder);
+TEST_F(BenchmarkLive, AStrokePressesMovesHeldAndReleasesBeforeTheWatchedEnd) {
+    window.views().viewport->installEventFilter(&recorder);
     const QString text = run(3, "stroke");
-    window.viewport()->removeEventFilter(&recorder);
+    window.views().viewport->removeEventFilter(&recorder);
     ASSERT_EQ(recorder.events.size(), 14u) << "a press, 12 moves and the release";
     EXPECT_EQ(recorder.events.front().type, QEvent::MouseButtonPress);
     EXPECT_EQ(recorder.events.front().button, Qt::LeftButton);
@@ -187,7 +190,7 @@ public:
         if (event->type() == QEvent::MouseButtonPress && !pressed) {
             pressed = true;
             landed = window_.refreshReadings().commitsLanded > landedBefore_;
-            jobRunning = window_.commitRunner().currentJob() != nullptr;
+            jobRunning = window_.lender().commitRunner().currentJob() != nullptr;
             strands = window_.document()->session().lastResult().strands->strandCount();
         }
         return false;
@@ -205,15 +208,16 @@ private:
 // As a run's --set does: the benchmark starts while the edit's evaluation is in flight. The
 // press waits for that groom, and for the stroke preview's warm-up that choosing the brush
 // began, to land, and the line counts the groom it measured.
-TEST_F(MainWindowLiveBenchmark, AStrokeRunPressesOnTheGroomItsEditsAskedFor) {
+TEST_F(BenchmarkLive, AStrokeRunPressesOnTheGroomItsEditsAskedFor) {
     window.setAsyncCommits(true);
     window.setAsyncDabs(true);
     ASSERT_TRUE(window.setParam(QStringLiteral("scatter.gridRows=40")));
-    ASSERT_TRUE(window.commitInFlight()) << "the edit would land before the benchmark starts";
+    ASSERT_TRUE(commitInFlight(window.lender()))
+        << "the edit would land before the benchmark starts";
     PressWatch press(window, window.refreshReadings().commitsLanded);
-    window.viewport()->installEventFilter(&press);
+    window.views().viewport->installEventFilter(&press);
     const QString text = run(1, "stroke");
-    window.viewport()->removeEventFilter(&press);
+    window.views().viewport->removeEventFilter(&press);
     ASSERT_TRUE(press.pressed);
     EXPECT_TRUE(press.landed) << "the press came before the edit's groom landed";
     EXPECT_FALSE(press.jobRunning) << "the press came while a job ran";
@@ -224,7 +228,7 @@ TEST_F(MainWindowLiveBenchmark, AStrokeRunPressesOnTheGroomItsEditsAskedFor) {
     EXPECT_TRUE(text.contains(u"the first hair update drawn ")) << text.toStdString();
 }
 
-TEST_F(MainWindowLiveBenchmark, AParamRunLeavesOneUndoStepFromTheValueBefore) {
+TEST_F(BenchmarkLive, AParamRunLeavesOneUndoStepFromTheValueBefore) {
     const nlohmann::json before = window.document()->paramValue("noise", "amplitude");
     const QString text = run(2, "param");
     EXPECT_TRUE(text.startsWith(u"param 2 frames at ")) << text.toStdString();
@@ -235,7 +239,7 @@ TEST_F(MainWindowLiveBenchmark, AParamRunLeavesOneUndoStepFromTheValueBefore) {
     EXPECT_EQ(window.document()->paramValue("noise", "amplitude"), before);
 }
 
-TEST_F(MainWindowLiveBenchmark, ParamCommitsSetEachValueThroughTheParameterHook) {
+TEST_F(BenchmarkLive, ParamCommitsSetEachValueThroughTheParameterHook) {
     run(1, "param-commit");
     EXPECT_NEAR(window.document()->paramValue("noise", "amplitude").get<double>(), 0.222, 1e-12);
     EXPECT_EQ(window.document()->undoSteps().size(), 11u) << "a committed value a step";
@@ -252,14 +256,15 @@ AnsweringPhases quickPhases() {
     return quick;
 }
 
-TEST_F(MainWindowLiveBenchmark, TheAnsweringLineCountsTheGroomItsEditsAskedFor) {
+TEST_F(BenchmarkLive, TheAnsweringLineCountsTheGroomItsEditsAskedFor) {
     const auto shown = [this] { return window.document()->session().lastResult().strands; };
     ASSERT_EQ(shown()->strandCount(), 1500u);
     // As a run's --set does: the benchmark starts while the edit's evaluation is in flight.
     window.setAsyncCommits(true);
     ASSERT_TRUE(window.setParam(QStringLiteral("scatter.gridRows=40")));
-    EXPECT_TRUE(window.commitInFlight()) << "the edit would land before the benchmark starts";
-    window.benchmarkAnswering(quickPhases(), [this](const QString& text) {
+    EXPECT_TRUE(commitInFlight(window.lender()))
+        << "the edit would land before the benchmark starts";
+    benchmarkAnswering(window, quickPhases(), [this](const QString& text) {
         ++reports;
         report = text;
     });
@@ -289,15 +294,15 @@ public:
 
 // Until the window is first on screen no input can wait for it: its first paint is told apart
 // from the stalls after it.
-TEST(MainWindowAnsweringBenchmark, TellsTheWindowsFirstPaintApartFromTheStallsAfterIt) {
+TEST(BenchmarkAnswering, TellsTheWindowsFirstPaintApartFromTheStallsAfterIt) {
     MainWindow window;
     window.setLookdev(false);
     window.resize(900, 700);
     window.setDocument(windowtest::noiseGroom());
     SlowFirstPaint slow;
-    window.viewport()->installEventFilter(&slow);
+    window.views().viewport->installEventFilter(&slow);
     QString report;
-    window.benchmarkAnswering(quickPhases(), [&](const QString& text) { report = text; });
+    benchmarkAnswering(window, quickPhases(), [&](const QString& text) { report = text; });
     window.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !report.isEmpty(); }, 60000)) << "no report";
     EXPECT_TRUE(slow.held);
@@ -310,15 +315,15 @@ TEST(MainWindowAnsweringBenchmark, TellsTheWindowsFirstPaintApartFromTheStallsAf
     EXPECT_LT(match.captured(2).toDouble(), SlowFirstPaint::holdMs) << report.toStdString();
 }
 
-class MainWindowLiveBenchmarkWithoutGuides : public MainWindowLiveBenchmark {
+class BenchmarkLiveWithoutGuides : public BenchmarkLive {
 protected:
     void SetUp() override { open(guidelessGroom()); }
 };
 
-TEST_F(MainWindowLiveBenchmarkWithoutGuides, AStrokeRunPlacesGuidesFirstAndSaysHowMany) {
+TEST_F(BenchmarkLiveWithoutGuides, AStrokeRunPlacesGuidesFirstAndSaysHowMany) {
     ASSERT_EQ(guideCount(window), 0u);
     testing::internal::CaptureStderr();
-    window.benchmarkLive(1, QStringLiteral("stroke"), [this](const QString& text) {
+    benchmarkLive(window, 1, QStringLiteral("stroke"), [this](const QString& text) {
         ++reports;
         report = text;
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/window/BenchmarkReports.h"
+#include "app/benchmarks/BenchmarkReports.h"
 
 #include <nlohmann/json.hpp>
 

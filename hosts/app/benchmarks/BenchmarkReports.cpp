@@ -1,4 +1,4 @@
-#include "app/window/BenchmarkReports.h"
+#include "app/benchmarks/BenchmarkReports.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/window/LiveBenchmarkProgress.h"
+#include "app/benchmarks/LiveBenchmarkProgress.h"
 
 #include <algorithm>
 #include <cmath>

@@ -156,16 +156,16 @@ QColor meanAwayFrom(const QImage& image, QColor background, int& count) {
 TEST(MainWindowCaptureShownGl, TheCaptureWaitsForLookdevsImageWhereTheLinesStandIn) {
     MainWindow window;
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "capture.groom").string()));
-    window.setScalpShown(false);
-    window.displayPage().guidesCheck()->setChecked(false);
-    LightingSetup lighting = window.lookPanel()->lighting();
+    window.views().displayPage->scalpCheck()->setChecked(false);
+    window.views().displayPage->guidesCheck()->setChecked(false);
+    LightingSetup lighting = window.views().lookPanel->lighting();
     for (Light& light : lighting.lights)
         light.shadows = false;
     lighting.ambientOcclusion = false;
     lighting.refineSamples = 2;
-    window.lookPanel()->setLighting(lighting);
-    window.applyLook();
-    ASSERT_TRUE(window.lookdevOn());
+    window.views().lookPanel->setLighting(lighting);
+    emit window.views().lookPanel->lightingChanged();
+    ASSERT_TRUE(window.shown().lookdevOn);
     ASSERT_TRUE(window.showMode("cards"));
     ASSERT_TRUE(window.bakeCardsTo({}, {}, 256, 1.0f)) << window.lastMessage().toStdString();
     const CardBakeResult* bake = window.document()->cardBake();
@@ -180,12 +180,12 @@ TEST(MainWindowCaptureShownGl, TheCaptureWaitsForLookdevsImageWhereTheLinesStand
     bool lookdevShown = false;
     window.captureWindow([&](const QImage& image) {
         picture = image;
-        frame = window.viewport()->grabLastFrame();
-        lookdevShown = window.viewport()->renderer().lookdevDrew();
+        frame = window.views().viewport->grabLastFrame();
+        lookdevShown = window.views().viewport->renderer().lookdevDrew();
     });
     QObject receiver;
     bool busyOnce = false;
-    QObject::connect(window.viewport(), &Viewport::frameDrawn, &receiver, [&] {
+    QObject::connect(window.views().viewport, &Viewport::frameDrawn, &receiver, [&] {
         if (!std::exchange(busyOnce, true))
             QThread::msleep(800);
     });
@@ -196,7 +196,7 @@ TEST(MainWindowCaptureShownGl, TheCaptureWaitsForLookdevsImageWhereTheLinesStand
     picture.save(QDir(VELLORAN_WINDOW_SCREENSHOTS).filePath("capture-baked-cards.png"));
     EXPECT_TRUE(lookdevShown) << "the picture was taken of the lines standing in";
     int count = 0;
-    const QColor cards = meanAwayFrom(frame, window.viewport()->renderer().background, count);
+    const QColor cards = meanAwayFrom(frame, window.views().viewport->renderer().background, count);
     EXPECT_GT(count, 1000);
     EXPECT_NEAR(cards.red(), baked.red(), 24);
     EXPECT_NEAR(cards.green(), baked.green(), 24);

@@ -235,12 +235,12 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawnAsLinesTakeTheirColourMapsColour) {
     MainWindow window;
     window.setLookdev(false);
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "lines.groom").string()));
-    window.setScalpShown(false);
-    window.displayPage().guidesCheck()->setChecked(false);
+    window.views().displayPage->scalpCheck()->setChecked(false);
+    window.views().displayPage->guidesCheck()->setChecked(false);
     ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
     const CardBakeResult* bake = window.document()->cardBake();
     ASSERT_NE(bake, nullptr);
-    ASSERT_NE(window.shownCards().surface, nullptr);
+    ASSERT_NE(window.shown().cards.surface, nullptr);
     QImage redMap(64, 64, QImage::Format_RGBA8888);
     redMap.fill(QColor(230, 10, 10));
     ASSERT_TRUE(redMap.save(QString::fromStdString(bake->preview)));
@@ -253,7 +253,7 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawnAsLinesTakeTheirColourMapsColour) {
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
     EXPECT_TRUE(image.save(folder.filePath("offscreen-baked-cards-lines.png")));
     // The lines draw the strands too, in their own browns: only grey and red pixels tell.
-    const QColor background = window.viewport()->renderer().background;
+    const QColor background = window.views().viewport->renderer().background;
     int red = 0;
     int grey = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -381,8 +381,8 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirColourMapsColourAndWithoutMapsI
 TEST(MainWindowOffscreenGl, LookdevDrawsTheFeatherCoatAsTheLinesShowIt) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    window.setScalpShown(false);
-    window.displayPage().guidesCheck()->setChecked(false);
+    window.views().displayPage->scalpCheck()->setChecked(false);
+    window.views().displayPage->guidesCheck()->setChecked(false);
     ASSERT_TRUE(
         window.applyPreset(QString::fromStdString(builtInPresetFolder()) + "/feather_coat.json"))
         << window.lastMessage().toStdString();

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,12 @@ public:
     // over the roots. The grouping and the last choices survive a new set whose ids, offsets
     // and clump values are the same; the samples are rebuilt for every new set.
     void setSource(std::shared_ptr<const StrandSet> strands, const std::string& clumpAttribute);
+
+    // Groups strands expected as a later source (the groom a stroke's preview stands in for) on
+    // a thread of their own; a setSource of a set with the same ids, offsets and clump values
+    // takes that grouping, waiting for it if need be. Nothing happens for the object grouped
+    // ahead last, nor for a set whose grouping is the current or the previous one.
+    void groupAhead(std::shared_ptr<const StrandSet> strands, const std::string& clumpAttribute);
 
     // Chooses the drawn subset for the view; the reference stays valid until the next call.
     // A call that repeats the view and settings of the last two under the same source returns
@@ -96,6 +103,11 @@ private:
     // shows its preview's strands and then the groom it committed (at 1M strands grouping
     // them again held the commit's landing about 70 ms).
     std::unique_ptr<ClumpSet> previousClumps_;
+    // The grouping groupAhead began under aheadKey_, of the set aheadSource_ (not kept alive
+    // by it: only told apart).
+    std::future<std::unique_ptr<ClumpSet>> aheadClumps_;
+    std::weak_ptr<const StrandSet> aheadSource_;
+    uint64_t aheadKey_ = 0;
     LodSelection selection_;
     StrandLodSettings settings_;
     std::vector<uint8_t> thinMask_;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <future>
+#include <system_error>
 
 namespace velloran {
 
@@ -106,9 +107,14 @@ void StrandLod::groupAhead(std::shared_ptr<const StrandSet> strands,
     }
     // At 1M strands grouping held a commit's first frame 25-45 ms: the groom behind a stroke's
     // preview is grouped while the stroke goes on.
-    aheadClumps_ = std::async(std::launch::async, [strands = std::move(strands), channel, key] {
-        return detail::groupClumps(*strands, channel, key);
-    });
+    try {
+        aheadClumps_ = std::async(std::launch::async, [strands = std::move(strands), channel, key] {
+            return detail::groupClumps(*strands, channel, key);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: setSource groups the set when it comes.
+        aheadClumps_ = {};
+    }
 }
 
 void StrandLod::buildSamples() {

@@ -8,12 +8,35 @@
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 
+#include <chrono>
+#include <future>
+#include <system_error>
+
 namespace velloran {
 
 namespace {
 
 // Stands for the clump values of a source grouped by the grid.
 constexpr uint64_t gridGroupingSeed = 0x5EED;
+
+// The per-strand channel the set is grouped by; null for the grid.
+const std::vector<float>* clumpChannel(const StrandSet& set, const std::string& clumpAttribute) {
+    const std::vector<float>* channel =
+        clumpAttribute.empty() ? nullptr : set.strandChannel(clumpAttribute);
+    return channel && channel->size() == set.strandCount() ? channel : nullptr;
+}
+
+// Sets of equal keys group alike: the ids, the offsets and the clump values.
+uint64_t groupingKey(const StrandSet& set, const std::vector<float>* channel) {
+    const std::vector<uint64_t>& ids = set.ids.get();
+    const std::vector<uint64_t>& offsets = set.offsets.get();
+    const uint64_t key =
+        hashCombine(hashBytesParallel(ids.data(), ids.size() * sizeof(uint64_t)),
+                    hashBytesParallel(offsets.data(), offsets.size() * sizeof(uint64_t)));
+    return hashCombine(key,
+                       channel ? hashBytesParallel(channel->data(), channel->size() * sizeof(float))
+                               : gridGroupingSeed);
+}
 
 } // namespace
 
@@ -36,18 +59,8 @@ void StrandLod::setSource(std::shared_ptr<const StrandSet> strands,
     }
     const StrandSet& set = *source_;
     hasWidths_ = hasStrandWidths(set);
-    const std::vector<float>* channel =
-        clumpAttribute.empty() ? nullptr : set.strandChannel(clumpAttribute);
-    if (channel && channel->size() != set.strandCount())
-        channel = nullptr;
-    const std::vector<uint64_t>& ids = set.ids.get();
-    const std::vector<uint64_t>& offsets = set.offsets.get();
-    uint64_t key =
-        hashCombine(hashBytesParallel(ids.data(), ids.size() * sizeof(uint64_t)),
-                    hashBytesParallel(offsets.data(), offsets.size() * sizeof(uint64_t)));
-    key = hashCombine(key, channel
-                               ? hashBytesParallel(channel->data(), channel->size() * sizeof(float))
-                               : gridGroupingSeed);
+    const std::vector<float>* channel = clumpChannel(set, clumpAttribute);
+    const uint64_t key = groupingKey(set, channel);
     const StrandSet::Extent extent = set.extent();
     if (extent.min.x > extent.max.x) {
         center_ = {};
@@ -62,6 +75,8 @@ void StrandLod::setSource(std::shared_ptr<const StrandSet> strands,
         if (previousClumps_ && previousClumps_->key == key && previousClumps_->clumpCount() > 0) {
             next = std::move(previousClumps_);
             detail::resetClumpChoices(*next);
+        } else if (aheadClumps_.valid() && aheadKey_ == key) {
+            next = aheadClumps_.get();
         } else {
             next = detail::groupClumps(set, channel, key);
         }
@@ -71,6 +86,35 @@ void StrandLod::setSource(std::shared_ptr<const StrandSet> strands,
         selection_ = LodSelection{};
     }
     buildSamples();
+}
+
+void StrandLod::groupAhead(std::shared_ptr<const StrandSet> strands,
+                           const std::string& clumpAttribute) {
+    const bool seen = !aheadSource_.owner_before(strands) && !strands.owner_before(aheadSource_);
+    if (!strands || strands->strandCount() == 0 || seen || strands == source_)
+        return;
+    // One grouping ahead at a time: a set that comes while one runs is tried again later.
+    if (aheadClumps_.valid() &&
+        aheadClumps_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const std::vector<float>* channel = clumpChannel(*strands, clumpAttribute);
+    const uint64_t key = groupingKey(*strands, channel);
+    aheadSource_ = strands;
+    aheadKey_ = key;
+    if (key == clumps_->key || (previousClumps_ && previousClumps_->key == key)) {
+        aheadClumps_ = {};
+        return;
+    }
+    // At 1M strands grouping held a commit's first frame 25-45 ms: the groom behind a stroke's
+    // preview is grouped while the stroke goes on.
+    try {
+        aheadClumps_ = std::async(std::launch::async, [strands = std::move(strands), channel, key] {
+            return detail::groupClumps(*strands, channel, key);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: setSource groups the set when it comes.
+        aheadClumps_ = {};
+    }
 }
 
 void StrandLod::buildSamples() {

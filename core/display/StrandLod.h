@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,9 +29,10 @@ inline constexpr uint8_t translucentSegment = 2;
 // Thins the strands the viewport's line path draws from far away, per clump, so that each
 // clump covers its pixels as densely as all of its strands would; clumps narrower than 0.75
 // pixel become one averaged clump line. The choice depends only on the depths the groom can
-// lie at, never on the direction it is seen from. One owner, one thread, no lock; the loops
-// inside run on the pool and give the same result at any thread count. Throws nothing of its
-// own.
+// lie at, never on the direction it is seen from. One owner, one thread, no lock (a grouping
+// ahead reads only its own set on a thread of its own, and is handed over through a future);
+// the loops inside run on the pool and give the same result at any thread count. Throws nothing of
+// its own.
 class StrandLod {
 public:
     // No source, no clumps, a new selection, default settings.
@@ -44,6 +46,13 @@ public:
     // over the roots. The grouping and the last choices survive a new set whose ids, offsets
     // and clump values are the same; the samples are rebuilt for every new set.
     void setSource(std::shared_ptr<const StrandSet> strands, const std::string& clumpAttribute);
+
+    // Groups strands expected as a later source (the groom a stroke's preview stands in for) on
+    // a thread of their own; a setSource of a set with the same ids, offsets and clump values
+    // takes that grouping, waiting for it if need be. Nothing happens for the object grouped
+    // ahead last, for a set whose grouping is the current or the previous one, nor while a
+    // grouping ahead still runs (a later call tries again).
+    void groupAhead(std::shared_ptr<const StrandSet> strands, const std::string& clumpAttribute);
 
     // Chooses the drawn subset for the view; the reference stays valid until the next call.
     // A call that repeats the view and settings of the last two under the same source returns
@@ -96,6 +105,11 @@ private:
     // shows its preview's strands and then the groom it committed (at 1M strands grouping
     // them again held the commit's landing about 70 ms).
     std::unique_ptr<ClumpSet> previousClumps_;
+    // The grouping groupAhead began under aheadKey_, of the set aheadSource_ (not kept alive
+    // by it: only told apart).
+    std::future<std::unique_ptr<ClumpSet>> aheadClumps_;
+    std::weak_ptr<const StrandSet> aheadSource_;
+    uint64_t aheadKey_ = 0;
     LodSelection selection_;
     StrandLodSettings settings_;
     std::vector<uint8_t> thinMask_;

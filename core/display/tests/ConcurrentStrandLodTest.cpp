@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 namespace velloran {
@@ -111,6 +112,84 @@ TEST(ConcurrentStrandLod, ByteIdenticalAtOneAndEightThreads) {
             thinned = thinned || (s.valid && s.drawnStrands < s.sourceStrands / 2);
         }
         EXPECT_TRUE(replaced && thin && thinned);
+    }
+}
+
+// A stroke shows its preview while the groom waits; the groom its commit shows, a new object of
+// the same ids and offsets, takes the grouping made ahead on a thread of its own, as it takes
+// back a previous one: grid cells of the waiting groom's roots, not of the commit's.
+TEST(ConcurrentStrandLod, TheGroomACommitShowsTakesTheGroupingMadeAhead) {
+    // Fine enough for the grid to group by where the roots lie: 25,600 strands.
+    std::vector<test::LodClumpSpec> specs(400);
+    for (uint32_t c = 0; c < specs.size(); ++c)
+        specs[c] = {64,
+                    5,
+                    0.002f,
+                    0.0005f,
+                    {0.1f * static_cast<float>(c % 20), 0, 0.1f * static_cast<float>(c / 20)}};
+    const std::vector<test::LodClumpSpec> fewer(specs.begin(), specs.begin() + 5);
+    for (const bool channel : {false, true}) {
+        SCOPED_TRACE(channel ? "clumpId" : "grid");
+        const std::string attribute = channel ? lodClumpAttribute : "";
+        const std::shared_ptr<const StrandSet> groom = test::lodClumpStrands(specs, channel);
+        // Each strand of the commit has the points of another, 37 clumps on: its roots lie
+        // elsewhere, its ids, offsets and clump values do not.
+        const std::shared_ptr<StrandSet> committed = test::sameContent(*groom);
+        const uint64_t n = groom->strandCount();
+        for (uint64_t i = 0; i < n; ++i)
+            std::copy_n(groom->points.get().begin() +
+                            5 * static_cast<int64_t>((i + 64 * 37 + 5) % n),
+                        5, committed->mutablePoints().begin() + 5 * static_cast<int64_t>(i));
+        StrandLod groomFresh;
+        groomFresh.setSource(groom, attribute);
+        StrandLod committedFresh;
+        committedFresh.setSource(committed, attribute);
+        if (!channel) {
+            ASSERT_NE(groomFresh.clumps().order, committedFresh.clumps().order)
+                << "the commit's own roots group alike";
+        }
+
+        StrandLod lod;
+        lod.setSource(test::lodClumpStrands(fewer, channel), attribute);
+        lod.groupAhead(groom, attribute);
+        const uint64_t generation = lod.clumpGeneration();
+        lod.setSource(committed, attribute);
+        EXPECT_EQ(lod.clumpGeneration(), generation + 1);
+        EXPECT_FALSE(lod.selection().valid);
+        const ClumpSet& grouped = lod.clumps();
+        const ClumpSet& expected = groomFresh.clumps();
+        EXPECT_EQ(grouped.key, expected.key);
+        EXPECT_EQ(grouped.clumpOffsets, expected.clumpOffsets);
+        EXPECT_EQ(grouped.order, expected.order);
+        EXPECT_EQ(grouped.clumpIds, expected.clumpIds);
+        EXPECT_EQ(grouped.level, expected.level);
+        EXPECT_EQ(grouped.culled, expected.culled);
+        EXPECT_EQ(grouped.drawLevel, expected.drawLevel);
+        EXPECT_EQ(grouped.keptCount, expected.keptCount);
+        // Grouped alike by their clump values, the samples are the commit's own.
+        if (channel) {
+            EXPECT_TRUE(
+                test::sameBytes(grouped.sampleCenters, committedFresh.clumps().sampleCenters));
+        }
+
+        // A set grouped ahead that does not come leaves a fresh grouping to the one that does.
+        StrandLod other;
+        other.setSource(test::lodClumpStrands(fewer, channel), attribute);
+        other.groupAhead(groom, attribute);
+        const std::shared_ptr<const StrandSet> elsewhere =
+            test::lodClumpStrands({specs.begin() + 2, specs.end()}, channel);
+        other.setSource(elsewhere, attribute);
+        StrandLod elsewhereFresh;
+        elsewhereFresh.setSource(elsewhere, attribute);
+        EXPECT_EQ(other.clumps().order, elsewhereFresh.clumps().order);
+        EXPECT_EQ(other.clumps().clumpIds, elsewhereFresh.clumps().clumpIds);
+
+        // One that goes while it groups ahead waits for the grouping.
+        {
+            StrandLod gone;
+            gone.setSource(test::lodClumpStrands(fewer, channel), attribute);
+            gone.groupAhead(test::lodClumpStrands(specs, channel), attribute);
+        }
     }
 }
 

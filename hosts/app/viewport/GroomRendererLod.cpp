@@ -3,6 +3,7 @@
 #include "app/render/OrbitCamera.h"
 #include "app/viewport/GpuPreviewHook.h"
 #include "app/viewport/MappedBufferWrite.h"
+#include "app/viewport/StagedStrandUpload.h"
 #include "app/viewport/StrandDraw.h"
 #include "app/viewport/ViewportUniforms.h"
 #include "app/viewport/motionStrandShare.h"
@@ -121,6 +122,17 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
         return;
     const StrandLines& lines = *item->lines;
     draw.lod.setSource(lines.strands, lodClumpAttribute);
+    // A stroke draws its preview in a layer of its own while the groom waits hidden: the groom
+    // its commit shows has the waiting one's grouping.
+    for (const auto& other : items_) {
+        if (other.get() == item || other->visible || !isStrandKind(other->kind))
+            continue;
+        const StrandLines* held = other->staged            ? other->staged->lines.get()
+                                  : other->pendingGeometry ? other->pendingGeometry->lines.get()
+                                                           : other->lines.get();
+        if (held && held->strands)
+            draw.lod.groupAhead(held->strands, lodClumpAttribute);
+    }
     const Vec3f eye = camera.eye();
     draw.view = strandLodView(eye, camera.target - eye, frame.focalPixels, false, draw.lod.center(),
                               camera.target, draw.view);

@@ -38,18 +38,10 @@
 #include <utility>
 #include <vector>
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
 class QImage;
-class QListWidget;
-class QLabel;
-class QMenu;
 class QTimer;
 
 namespace velloran {
-class GroomSession;
 struct EvaluationResult;
 struct MarkerPair;
 struct TransferOptions;
@@ -58,9 +50,6 @@ enum class TransferMethod : int32_t;
 
 namespace velloran::app {
 
-class BrushPanel;
-class CorrectivesPanel;
-class DisplayPage;
 struct ExportOptions;
 class GroomDocument;
 class GroomRenderer;
@@ -68,22 +57,11 @@ struct CardBakeResult;
 struct ExportOutcome;
 struct SimulationOutcome;
 struct TransferOutcome;
-class GuidesPanel;
-class LookPanel;
-class MapsPanel;
-class NodeGraphView;
-class OverlayHost;
-class ParamPanel;
-class GuideWindow;
 class ReferenceWindow;
 class ToolWindowHost;
 class TransferWindow;
-class UpdateChecker;
-class ValueSlider;
-class Viewport;
 class OffscreenView;
 struct OffscreenResult;
-struct Surface;
 struct SurfaceMaterial;
 
 // The application's one top-level window, without a menu bar: the viewport with the overlay
@@ -362,7 +340,7 @@ public:
     // --- View refresh, scripted settings, side panels, Display page and offscreen frames ---
 
     // The window's views, panels and timers.
-    WindowViews views() const;
+    const WindowViews& views() const { return views_; }
     // Orbits, then dollies when `dolly` is above 0; the accumulation restarts.
     void adjustCamera(float yaw, float pitch, float dolly);
     // The distance only when above 0 (floored at 0.0001).
@@ -623,26 +601,13 @@ private:
     // The end of a Save Image either way: the busy state and the status line.
     void finishImageSave(ImageSaveRun& run, ImageSaveRun::Outcome outcome);
 
-    Viewport* viewport_ = nullptr;
-    OverlayHost* overlay_ = nullptr;
-    NodeGraphView* graphView_ = nullptr;
-    QListWidget* nodeList_ = nullptr;
-    ParamPanel* nodeListParams_ = nullptr;
-    ParamPanel* nodeParams_ = nullptr;
-    LookPanel* lookPanel_ = nullptr;
-    BrushPanel* brushPanel_ = nullptr;
-    GuidesPanel* guidesPanel_ = nullptr;
-    CorrectivesPanel* correctivesPanel_ = nullptr;
-    MapsPanel* mapsPanel_ = nullptr;
-    DisplayPage* displayPage_ = nullptr;
-    // Made on first use, over the host through which they reach the window.
+    // The views, panels and timers; the tool windows below are made on first use, over the host
+    // through which they reach the window.
+    WindowViews views_;
     TransferWindow* transferWindow_ = nullptr;
     ReferenceWindow* referenceWindow_ = nullptr;
     std::unique_ptr<ToolWindowHost> toolHost_;
-    QLabel* helpLabel_ = nullptr;
-    QTimer* turntableTimer_ = nullptr;
     QTimer* statsTimer_ = nullptr;
-    UpdateChecker* updateChecker_ = nullptr;
     WindowActions actions_;
     bool closeConfirmed_ = false;
 
@@ -654,7 +619,6 @@ private:
     std::unique_ptr<OffscreenView> offscreen_;
     RefreshReadings readings_;
     RunnerFlags runners_;
-    QTimer* commitPoll_ = nullptr;
     QElapsedTimer commitClock_;
     QTimer* dabPoll_ = nullptr;
     QElapsedTimer dabClock_;
@@ -688,7 +652,6 @@ private:
     bool lookEditLanding_ = false;
     // The dragged value at the drag's start, for its one undo step.
     nlohmann::json groomColorBefore_;
-    GuideWindow* guideWindow_ = nullptr;
     // What the help menu and the about page offer; an empty address hides its entry (at the
     // menu's next opening).
     HelpSources help_;

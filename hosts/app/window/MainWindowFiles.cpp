@@ -86,7 +86,7 @@ bool MainWindow::newGroom(const QString& meshPath, std::function<void()> afterLa
         [this, meshPath, afterLanding = std::move(afterLanding)] {
             showOpened(meshPath);
             note(tr("New groom on %1").arg(QFileInfo(meshPath).fileName()));
-            overlay_->showStartHint(true);
+            views_.overlay->showStartHint(true);
             if (afterLanding)
                 afterLanding();
         }};
@@ -147,11 +147,12 @@ void MainWindow::askReload() {
         reload();
         return;
     }
-    overlay_->showPrompt(tr("Reload from File?"),
-                         tr("%1 has unsaved changes. Reloading reads the file again: the changes "
-                            "and the undo history are lost.")
-                             .arg(fileNameOf(document()->filePath)),
-                         {{tr("Reload"), true, [this] { reload(); }}, {tr("Cancel"), false, {}}});
+    views_.overlay->showPrompt(
+        tr("Reload from File?"),
+        tr("%1 has unsaved changes. Reloading reads the file again: the changes "
+           "and the undo history are lost.")
+            .arg(fileNameOf(document()->filePath)),
+        {{tr("Reload"), true, [this] { reload(); }}, {tr("Cancel"), false, {}}});
 }
 
 void MainWindow::save() {
@@ -194,7 +195,7 @@ void MainWindow::confirmDiscard(const QString& action, std::function<void()> con
                        }});
     buttons.push_back({tr("Discard"), false, continuation});
     buttons.push_back({tr("Cancel"), false, {}});
-    overlay_->showPrompt(
+    views_.overlay->showPrompt(
         tr("Unsaved Changes"),
         tr("%1 has changes that are not saved. Save them before %2?").arg(name, action),
         std::move(buttons));
@@ -224,7 +225,7 @@ void MainWindow::showOpened(const QString& path) {
     // An unattended run reads the user's settings but leaves their recent files as they were.
     if (interactive_)
         rememberRecentFile(path);
-    overlay_->setRecentFiles(storedRecentFiles());
+    views_.overlay->setRecentFiles(storedRecentFiles());
 }
 
 ReferenceWindow* MainWindow::openReferenceWindow() {

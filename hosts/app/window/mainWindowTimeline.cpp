@@ -17,7 +17,7 @@ namespace velloran::app {
 
 // The cancel requests are wired with the long commands, so each keeps one connection.
 void MainWindow::wireTimeline() {
-    Timeline* timeline = overlay_->timeline();
+    Timeline* timeline = views_.overlay->timeline();
     connect(timeline, &Timeline::frameChanged, this, [this](double frame) { showTime(frame); });
     connect(timeline, &Timeline::rangeChanged, this, [this] { refreshFrameRange(); });
     connect(timeline, &Timeline::playingChanged, this,
@@ -28,7 +28,7 @@ void MainWindow::wireTimeline() {
     connect(timeline, &Timeline::bakeRequested, this, [this] { bakeSimulation(-1); });
     connect(timeline, &Timeline::invalidateRequested, this, [this] { invalidateSimulation(); });
 
-    CardsPanel* cards = overlay_->cardsPanel();
+    CardsPanel* cards = views_.overlay->cardsPanel();
     connect(cards, &CardsPanel::edited, this, [this](bool live) { cardsEdited(live); });
     connect(cards, &CardsPanel::viewChanged, this, [this] { refresh(false); });
     connect(cards, &CardsPanel::bakeRequested, this, [this] { bakeCards(); });
@@ -40,7 +40,7 @@ void MainWindow::wireTimeline() {
                    true);
     });
 
-    ExportPanel* exportPanel = overlay_->exportPanel();
+    ExportPanel* exportPanel = views_.overlay->exportPanel();
     connect(exportPanel, &ExportPanel::exportRequested, this, [this] { runExport(); });
     connect(exportPanel, &ExportPanel::browseRequested, this, [this] { chooseExportFile(); });
     connect(exportPanel, &ExportPanel::saveRequested, this, [this] { save(); });
@@ -48,16 +48,16 @@ void MainWindow::wireTimeline() {
 }
 
 void MainWindow::refreshFrameRange() {
-    const Timeline* timeline = overlay_->timeline();
+    const Timeline* timeline = views_.overlay->timeline();
     const bool animated = document() && document()->timeRange(nullptr, nullptr);
-    overlay_->exportPanel()->syncDocument(
+    views_.overlay->exportPanel()->syncDocument(
         document() != nullptr, document() ? document()->currentFrame() : 1.0, animated,
         animated ? timeline->first() : 1.0, animated ? timeline->last() : 1.0,
         document() ? QString::fromStdString(document()->filePath) : QString());
 }
 
 void MainWindow::refreshTimeline() {
-    Timeline* timeline = overlay_->timeline();
+    Timeline* timeline = views_.overlay->timeline();
     const bool animated = document() && (document()->scene->scalpCacheAnimated() ||
                                          document()->scene->cacheTimeRange(nullptr, nullptr) ||
                                          lender_.session().readsTime());
@@ -70,10 +70,10 @@ void MainWindow::refreshTimeline() {
         timeline->setFrame(document()->currentFrame());
         timeline->setFollowScalp(lender_.session().groom().followScalp,
                                  !document()->scene->file().scalpCache.file.empty());
-        overlay_->setTimelineVisible(true);
+        views_.overlay->setTimelineVisible(true);
     } else {
         timeline->setPlaying(false);
-        overlay_->setTimelineVisible(false);
+        views_.overlay->setTimelineVisible(false);
     }
     refreshSimulation();
     refreshFrameRange();
@@ -83,7 +83,7 @@ void MainWindow::playingChanged(bool playing) {
     if (!playing && document())
         note(tr("Played %1, %2 dropped")
                  .arg(countText(readings_.framesShown, tr("frame"), tr("frames")))
-                 .arg(overlay_->timeline()->droppedFrames()));
+                 .arg(views_.overlay->timeline()->droppedFrames()));
     readings_.framesShown = 0;
     refreshStats();
 }
@@ -113,7 +113,7 @@ void MainWindow::addCardsNode() {
         report(tr("Cannot add a Cards node: %1").arg(QString::fromStdString(error)), true);
         return;
     }
-    overlay_->cardsPanel()->setShowCards(true);
+    views_.overlay->cardsPanel()->setShowCards(true);
     graphChanged();
 }
 

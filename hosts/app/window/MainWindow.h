@@ -514,8 +514,7 @@ private:
     // Through the Display page's switch, as setGpuPreview, without counting as chosen.
     void showGpuPreview(bool on);
     void buildPanels();
-    // The Display page with its controls at their initial states, connected.
-    // The Display page with its controls wired to the window.
+    // The Display page with its controls at their initial states, wired to the window.
     QWidget* buildDisplayPage();
     // Stores the look-dev switch as the user (or a command they chose) set it; nothing in a
     // run that is not interactive.
@@ -523,29 +522,19 @@ private:
     void wireOverlay();
     void wireTimeline();
     // The overlay's handlers.
-    void openDropped(const QString& path);
-    void placeChosen();
     void renderChosen();
     void overlayModeChanged(int mode);
     void brushChosen(const std::string& mode);
-    void selectToggled();
     void brushBarEdited(bool live);
     void graphSelectionChanged(const std::string& node);
     void viewNodeChosen(const std::string& node);
     // The look card's handlers.
-    void lookCardMaterialEdited();
-    void lookCardLightingEdited();
     void lookCardSurfaceEdited(int index, const SurfaceMaterial& material);
     void groomColorEdited(const std::string& param, const nlohmann::json& value, bool live);
     void groomSwatchChosen(const std::string& preset);
     void groomModeChosen(const std::string& mode);
     // Reports the refusal and shows the node's values in the card again; false for none.
     bool groomColorRefused(const std::string& error);
-    // The timeline's and the Cards panel's handlers.
-    void playingChanged(bool playing);
-    void followScalpChanged(bool on);
-    void cardsEdited(bool live);
-    void addCardsNode();
     void connectViewport();
     // Each view that holds the document or its session follows the lender's replacements.
     void wireDocumentHolders();

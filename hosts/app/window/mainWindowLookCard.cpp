@@ -10,19 +10,6 @@
 #include "app/window/lastNodeOfType.h"
 
 namespace velloran::app {
-void MainWindow::lookCardMaterialEdited() {
-    lookSyncing_ = true;
-    views_.lookPanel->setMaterial(views_.overlay->lookCard()->material());
-    lookSyncing_ = false;
-    applyLook();
-}
-
-void MainWindow::lookCardLightingEdited() {
-    lookSyncing_ = true;
-    views_.lookPanel->setLighting(views_.overlay->lookCard()->lighting());
-    lookSyncing_ = false;
-    applyLook();
-}
 
 void MainWindow::lookCardSurfaceEdited(int index, const SurfaceMaterial& material) {
     if (index == 0) {

@@ -9,6 +9,7 @@
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/BrushPanel.h"
 #include "app/panels/CardsPanel.h"
+#include "app/panels/LookPanel.h"
 #include "app/panels/ParamPanel.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/graphColors.h"
@@ -36,9 +37,14 @@ void MainWindow::wireOverlay() {
     connect(views_.overlay, &OverlayHost::presetsRequested, this, [this] { popupPresetsMenu(); });
     connect(views_.overlay, &OverlayHost::openRequested, this, [this] { chooseOpen(); });
     connect(views_.overlay, &OverlayHost::newRequested, this, [this] { chooseMesh(); });
-    connect(views_.overlay, &OverlayHost::placeRequested, this, [this] { placeChosen(); });
-    connect(views_.overlay, &OverlayHost::fileDropped, this,
-            [this](const QString& path) { openDropped(path); });
+    connect(views_.overlay, &OverlayHost::placeRequested, this, [this] {
+        showMode(QStringLiteral("groom"));
+        emit views_.overlay->brushRail()->brushChosen("place");
+    });
+    connect(views_.overlay, &OverlayHost::fileDropped, this, [this](const QString& path) {
+        confirmDiscard(tr("opening %1").arg(QFileInfo(path).fileName()),
+                       [this, path] { openPath(path); });
+    });
     views_.overlay->setRecentFiles(storedRecentFiles());
     connect(views_.overlay, &OverlayHost::renderRequested, this, [this] { renderChosen(); });
     connect(views_.overlay, &OverlayHost::modeChanged, this,
@@ -47,14 +53,29 @@ void MainWindow::wireOverlay() {
     BrushRail* rail = views_.overlay->brushRail();
     connect(rail, &BrushRail::brushChosen, this,
             [this](const std::string& mode) { brushChosen(mode); });
-    connect(rail, &BrushRail::selectChosen, this, [this] { selectToggled(); });
+    connect(rail, &BrushRail::selectChosen, this, [this] {
+        views_.viewport->setToolMode(views_.viewport->toolMode() == Viewport::ToolMode::Select
+                                         ? Viewport::ToolMode::Camera
+                                         : Viewport::ToolMode::Select);
+    });
     BrushBar* bar = views_.overlay->brushBar();
     connect(bar, &BrushBar::edited, this, [this](bool live) { brushBarEdited(live); });
     connect(bar, &BrushBar::moreRequested, this, [this] { views_.overlay->togglePanel(6); });
 
     LookCard* card = views_.overlay->lookCard();
-    connect(card, &LookCard::materialEdited, this, [this] { lookCardMaterialEdited(); });
-    connect(card, &LookCard::lightingEdited, this, [this] { lookCardLightingEdited(); });
+    // The look panel follows the card without applying the look twice.
+    connect(card, &LookCard::materialEdited, this, [this] {
+        lookSyncing_ = true;
+        views_.lookPanel->setMaterial(views_.overlay->lookCard()->material());
+        lookSyncing_ = false;
+        applyLook();
+    });
+    connect(card, &LookCard::lightingEdited, this, [this] {
+        lookSyncing_ = true;
+        views_.lookPanel->setLighting(views_.overlay->lookCard()->lighting());
+        lookSyncing_ = false;
+        applyLook();
+    });
     connect(card, &LookCard::surfaceEdited, this,
             [this](int index, const SurfaceMaterial& material) {
                 lookCardSurfaceEdited(index, material);
@@ -83,16 +104,6 @@ void MainWindow::wireOverlay() {
             [this](const QString& text) { report(text, true); });
     connect(views_.graphView, &NodeGraphView::hideRequested, this,
             [this] { setGraphVisible(false); });
-}
-
-void MainWindow::openDropped(const QString& path) {
-    confirmDiscard(tr("opening %1").arg(QFileInfo(path).fileName()),
-                   [this, path] { openPath(path); });
-}
-
-void MainWindow::placeChosen() {
-    showMode(QStringLiteral("groom"));
-    emit views_.overlay->brushRail()->brushChosen("place");
 }
 
 void MainWindow::renderChosen() {
@@ -161,12 +172,6 @@ void MainWindow::brushChosen(const std::string& mode) {
     views_.brushPanel->refresh();
     views_.viewport->updateBrushOverlay();
     refreshOverlay();
-}
-
-void MainWindow::selectToggled() {
-    views_.viewport->setToolMode(views_.viewport->toolMode() == Viewport::ToolMode::Select
-                                     ? Viewport::ToolMode::Camera
-                                     : Viewport::ToolMode::Select);
 }
 
 void MainWindow::brushBarEdited(bool live) {

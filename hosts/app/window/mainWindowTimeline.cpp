@@ -20,19 +20,47 @@ void MainWindow::wireTimeline() {
     Timeline* timeline = views_.overlay->timeline();
     connect(timeline, &Timeline::frameChanged, this, [this](double frame) { showTime(frame); });
     connect(timeline, &Timeline::rangeChanged, this, [this] { refreshFrameRange(); });
-    connect(timeline, &Timeline::playingChanged, this,
-            [this](bool playing) { playingChanged(playing); });
-    connect(timeline, &Timeline::followScalpChanged, this,
-            [this](bool on) { followScalpChanged(on); });
+    connect(timeline, &Timeline::playingChanged, this, [this](bool playing) {
+        if (!playing && document())
+            note(tr("Played %1, %2 dropped")
+                     .arg(countText(readings_.framesShown, tr("frame"), tr("frames")))
+                     .arg(views_.overlay->timeline()->droppedFrames()));
+        readings_.framesShown = 0;
+        refreshStats();
+    });
+    connect(timeline, &Timeline::followScalpChanged, this, [this](bool on) {
+        if (!document())
+            return;
+        document()->setFollowScalp(on);
+        refresh(false);
+        refreshTitle();
+    });
     connect(timeline, &Timeline::simulateRequested, this, [this] { simulateTo(-1); });
     connect(timeline, &Timeline::bakeRequested, this, [this] { bakeSimulation(-1); });
     connect(timeline, &Timeline::invalidateRequested, this, [this] { invalidateSimulation(); });
 
     CardsPanel* cards = views_.overlay->cardsPanel();
-    connect(cards, &CardsPanel::edited, this, [this](bool live) { cardsEdited(live); });
+    connect(cards, &CardsPanel::edited, this, [this](bool live) {
+        if (!live) {
+            graphChanged();
+            return;
+        }
+        refresh(true);
+        refreshCards();
+    });
     connect(cards, &CardsPanel::viewChanged, this, [this] { refresh(false); });
     connect(cards, &CardsPanel::bakeRequested, this, [this] { bakeCards(); });
-    connect(cards, &CardsPanel::addNodeRequested, this, [this] { addCardsNode(); });
+    connect(cards, &CardsPanel::addNodeRequested, this, [this] {
+        if (!document())
+            return;
+        std::string name;
+        if (const std::string error = document()->addCardsNode(&name); !error.empty()) {
+            report(tr("Cannot add a Cards node: %1").arg(QString::fromStdString(error)), true);
+            return;
+        }
+        views_.overlay->cardsPanel()->setShowCards(true);
+        graphChanged();
+    });
     connect(cards, &CardsPanel::openBakeFolderRequested, this, [this](const QString& folder) {
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
             report(tr("No file manager opened the bake's folder %1")
@@ -77,44 +105,6 @@ void MainWindow::refreshTimeline() {
     }
     refreshSimulation();
     refreshFrameRange();
-}
-
-void MainWindow::playingChanged(bool playing) {
-    if (!playing && document())
-        note(tr("Played %1, %2 dropped")
-                 .arg(countText(readings_.framesShown, tr("frame"), tr("frames")))
-                 .arg(views_.overlay->timeline()->droppedFrames()));
-    readings_.framesShown = 0;
-    refreshStats();
-}
-
-void MainWindow::followScalpChanged(bool on) {
-    if (!document())
-        return;
-    document()->setFollowScalp(on);
-    refresh(false);
-    refreshTitle();
-}
-
-void MainWindow::cardsEdited(bool live) {
-    if (live) {
-        refresh(true);
-        refreshCards();
-    } else {
-        graphChanged();
-    }
-}
-
-void MainWindow::addCardsNode() {
-    if (!document())
-        return;
-    std::string name;
-    if (const std::string error = document()->addCardsNode(&name); !error.empty()) {
-        report(tr("Cannot add a Cards node: %1").arg(QString::fromStdString(error)), true);
-        return;
-    }
-    views_.overlay->cardsPanel()->setShowCards(true);
-    graphChanged();
 }
 
 } // namespace velloran::app

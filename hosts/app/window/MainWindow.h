@@ -178,8 +178,6 @@ public:
     // Stores a built-in theme (exact name) for the next start and checks its entry; the running
     // theme and its colours stay. False, reporting it, for any other name.
     bool chooseTheme(const QString& name);
-    // Pins the rails' labels (or lets them show only under the mouse) and moves the mark.
-    void setRailLabels(bool pinned, bool persist);
     // The stored rail labels (the first start shows them and stores false) and the stored
     // Lookdev and GPU preview choices. Called once by main.
     void loadUiSettings();
@@ -197,11 +195,6 @@ public:
     // the path under the busy guard, the panel showing the progress and its button cancelling;
     // the options pass on untouched. False when refused, failed or stopped.
     bool exportTo(const QString& target, const QString& path, const ExportOptions& options);
-    // The export mode, with a groom open.
-    void showExport();
-    // Selects the target on the Export panel without exporting; false, reporting it, for a key
-    // that names none.
-    bool setExportFormat(const QString& key);
     // Bakes the cards' maps into the folder (empty: the document's default) under the name
     // (empty: the default export name), cancellable from the Cards panel, then shows the
     // cards. False when refused, failed or stopped.
@@ -232,9 +225,6 @@ public:
     void confirmDiscard(const QString& action, std::function<void()> continuation);
     // The unsaved-changes prompt was answered for a close, which then goes ahead.
     bool closeConfirmed() const { return closeConfirmed_; }
-    // Made on first use, then refreshed; shown and raised.
-    ReferenceWindow* openReferenceWindow();
-    TransferWindow* openTransferWindow();
 
     // --- Groom transfer and marker files ---
 
@@ -433,6 +423,13 @@ private:
     void askSaveImage();
     // Off remembers the symmetry in the shown state's `lastSymmetry`; on brings it back.
     void toggleSymmetry();
+    // Tools > Transfer Groom and Guides from Photos: made on first use, then refreshed; shown
+    // and raised.
+    void openReferenceWindow();
+    void openTransferWindow();
+    // View > Rail Labels: pins the rails' labels (or lets them show only under the mouse) and
+    // moves the mark.
+    void setRailLabels(bool pinned, bool persist);
 
     // --- Only the window's own files call these ---
     // The look panel's material with the groom's own look over it, and its lighting, to the

@@ -138,22 +138,6 @@ void MainWindow::chooseExportFile() {
         panel->setOutputPath(chosen);
 }
 
-void MainWindow::showExport() {
-    if (document())
-        showMode(QStringLiteral("export"));
-}
-
-bool MainWindow::setExportFormat(const QString& key) {
-    int index = 0;
-    if (!isExportFormat(key.toLower(), &index)) {
-        report(tr("No export target '%1' (alembic, usd, unreal, unity, cards, maps)").arg(key),
-               true);
-        return false;
-    }
-    views_.overlay->exportPanel()->setFormat(index);
-    return true;
-}
-
 void MainWindow::wireLongCommandCancels() {
     connect(views_.overlay->exportPanel(), &ExportPanel::cancelRequested, this,
             [this] { cancelBusy(); });

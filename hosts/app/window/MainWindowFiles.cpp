@@ -228,7 +228,7 @@ void MainWindow::showOpened(const QString& path) {
     views_.overlay->setRecentFiles(storedRecentFiles());
 }
 
-ReferenceWindow* MainWindow::openReferenceWindow() {
+void MainWindow::openReferenceWindow() {
     if (referenceWindow_) {
         referenceWindow_->refreshMesh();
     } else {
@@ -239,10 +239,9 @@ ReferenceWindow* MainWindow::openReferenceWindow() {
     }
     referenceWindow_->show();
     referenceWindow_->raise();
-    return referenceWindow_;
 }
 
-TransferWindow* MainWindow::openTransferWindow() {
+void MainWindow::openTransferWindow() {
     if (transferWindow_) {
         transferWindow_->refresh();
     } else {
@@ -254,7 +253,6 @@ TransferWindow* MainWindow::openTransferWindow() {
     // Not activateWindow: a dialog counts as active while its parent has the focus, and
     // that does nothing then.
     transferWindow_->windowHandle()->requestActivate();
-    return transferWindow_;
 }
 
 } // namespace velloran::app

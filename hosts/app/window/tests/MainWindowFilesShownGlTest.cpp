@@ -94,7 +94,7 @@ TEST(MainWindowFilesShownGl, TheSideWindowsAreMadeOnceAndRefreshed) {
     windowtest::WindowFiles files;
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    TransferWindow* transfer = window.openTransferWindow();
+    TransferWindow* transfer = windowtest::chooseTransferWindow(window);
     ASSERT_NE(transfer, nullptr);
     EXPECT_TRUE(transfer->isVisible());
     const std::shared_ptr<const ScalpMesh> before = transfer->meshOf(0);
@@ -102,13 +102,13 @@ TEST(MainWindowFilesShownGl, TheSideWindowsAreMadeOnceAndRefreshed) {
     ASSERT_TRUE(
         window.transferGroom(files.squareObj("head2.obj", 2.0f), TransferMethod::closest, true));
     transfer->hide();
-    EXPECT_EQ(window.openTransferWindow(), transfer);
+    EXPECT_EQ(windowtest::chooseTransferWindow(window), transfer);
     EXPECT_TRUE(transfer->isVisible());
     EXPECT_NE(transfer->meshOf(0), before) << "refreshed with the groom's new scalp";
     EXPECT_EQ(window.findChildren<TransferWindow*>().size(), 1);
 
-    ReferenceWindow* reference = window.openReferenceWindow();
-    EXPECT_EQ(window.openReferenceWindow(), reference);
+    ReferenceWindow* reference = windowtest::chooseReferenceWindow(window);
+    EXPECT_EQ(windowtest::chooseReferenceWindow(window), reference);
     EXPECT_EQ(window.findChildren<ReferenceWindow*>().size(), 1);
     EXPECT_TRUE(reference->isVisible());
 
@@ -127,8 +127,8 @@ TEST(MainWindowFilesShownGl, EveryViewHoldingTheGroomFollowsAnOpenANewGroomAndAT
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setGraphVisible(true);
-    TransferWindow* transfer = window.openTransferWindow();
-    ReferenceWindow* reference = window.openReferenceWindow();
+    TransferWindow* transfer = windowtest::chooseTransferWindow(window);
+    ReferenceWindow* reference = windowtest::chooseReferenceWindow(window);
     ASSERT_NE(transfer, nullptr);
     ASSERT_NE(reference, nullptr);
     const auto* guides = window.findChild<GuidesPanel*>("guidesPanel");

@@ -1,5 +1,7 @@
 #include "windowFixtures.h"
 
+#include "app/tools/ReferenceWindow.h"
+#include "app/tools/TransferWindow.h"
 #include "app/window/MainWindow.h"
 #include "file/GroomFile.h"
 #include "file/writeGroomFile.h"
@@ -208,6 +210,16 @@ void chooseEntry(MainWindow& window, const char* name) {
         return;
     }
     entry->trigger();
+}
+
+TransferWindow* chooseTransferWindow(MainWindow& window) {
+    chooseEntry(window, "transfer");
+    return window.findChild<TransferWindow*>();
+}
+
+ReferenceWindow* chooseReferenceWindow(MainWindow& window) {
+    chooseEntry(window, "guidesFromReference");
+    return window.findChild<ReferenceWindow*>();
 }
 
 bool transferLanded(const MainWindow& window) {

@@ -17,7 +17,9 @@ class QWidget;
 
 namespace velloran::app {
 class MainWindow;
-}
+class ReferenceWindow;
+class TransferWindow;
+} // namespace velloran::app
 
 namespace velloran::app::windowtest {
 
@@ -59,6 +61,11 @@ QStringList reportedLines(const std::function<void()>& run);
 // Triggers the window's menu entry of that object name as a click on it does (nothing while it
 // is disabled); fails the test when the window has no such entry.
 void chooseEntry(MainWindow& window, const char* name);
+
+// Chooses Tools > Transfer Groom to Scalp, or Guides from Photos, as a click does, and returns
+// the window it shows (made by the first choice); null before any was made.
+TransferWindow* chooseTransferWindow(MainWindow& window);
+ReferenceWindow* chooseReferenceWindow(MainWindow& window);
 
 // The open groom's file text, to tell whether a command changed the groom.
 std::string groomText(const MainWindow& window);

@@ -149,8 +149,9 @@ public:
 
     void undo();
     void redo();
+    // The undo and redo entries, the entries that need a groom or its file, and the title, from
+    // the document as it stands (after an edit made past the window, too).
     void refreshUndoRedo();
-    void refreshTitle();
 
     // --- Status and panel wiring ---
 
@@ -216,8 +217,6 @@ public:
     bool openPath(const QString& path);
     // Opens the document's file again; false, reporting it, when it was never saved.
     bool reload();
-    // Reloads, asking first in an interactive run when there are unsaved changes.
-    void askReload();
     // Without a path, save as. Failures are reported; the groom stays modified.
     void save();
     // Runs `continuation` at once, or from the modeless prompt's "Save" (once saved) or
@@ -254,8 +253,6 @@ public:
     bool savePreset(const QString& name, bool replace);
     // An empty mesh path asks for a mesh in an interactive run and fails otherwise.
     bool startFromPreset(const QString& preset, const QString& meshPath);
-    void copyGraph();
-    void pasteGraph();
     // Replaces the graph with the file's, emptying the undo list; files over the preset text
     // limit are refused unread.
     bool loadGraph(const QString& path);
@@ -427,11 +424,18 @@ private:
     // and raised.
     void openReferenceWindow();
     void openTransferWindow();
+    // File > Reload from File: reloads, asking first in an interactive run when there are
+    // unsaved changes.
+    void askReload();
+    // Presets > Copy Graph and Paste Graph.
+    void copyGraph();
+    void pasteGraph();
     // View > Rail Labels: pins the rails' labels (or lets them show only under the mouse) and
     // moves the mark.
     void setRailLabels(bool pinned, bool persist);
 
     // --- Only the window's own files call these ---
+    void refreshTitle();
     // The look panel's material with the groom's own look over it, and its lighting, to the
     // viewport's renderer.
     void applyLook();

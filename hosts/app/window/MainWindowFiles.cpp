@@ -26,8 +26,8 @@ QString fileNameOf(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).fileName();
 }
 
-// Writes the groom to the path and says how it went; the title follows either way. True when
-// it was written.
+// Writes the groom to the path and says how it went; the caller's title follows either way. True
+// when it was written.
 bool saveGroomTo(MainWindow& window, const QString& path) {
     bool saved = false;
     try {
@@ -39,7 +39,6 @@ bool saveGroomTo(MainWindow& window, const QString& path) {
                           .arg(QString::fromUtf8(error.what())),
                       true);
     }
-    window.refreshTitle();
     return saved;
 }
 
@@ -163,6 +162,7 @@ void MainWindow::save() {
         return;
     }
     saveGroomTo(*this, QString::fromStdString(document()->filePath));
+    refreshTitle();
 }
 
 void MainWindow::saveAs() {
@@ -175,7 +175,9 @@ void MainWindow::saveAs() {
         return;
     if (!path.endsWith(".groom", Qt::CaseInsensitive))
         path += ".groom";
-    if (saveGroomTo(*this, path))
+    const bool saved = saveGroomTo(*this, path);
+    refreshTitle();
+    if (saved)
         showOpened(path);
 }
 

@@ -245,10 +245,12 @@ void MainWindow::fillPresetsMenu() {
     });
     actions_.presetsMenu->addSeparator();
     QAction* copy = actions_.presetsMenu->addAction(tr("Copy Graph"));
+    copy->setObjectName("copyGraph");
     copy->setToolTip(tr("Put this groom's whole graph on the clipboard as text, to share in a chat "
                         "or forum or save as a .json preset"));
     connect(copy, &QAction::triggered, this, [this] { copyGraph(); });
     QAction* paste = actions_.presetsMenu->addAction(tr("Paste Graph"));
+    paste->setObjectName("pasteGraph");
     paste->setToolTip(tr("Replace this groom's graph with one copied as text (Copy Graph, or a "
                          "preset's JSON), sizes fitted to this scalp: one undo step"));
     connect(paste, &QAction::triggered, this, [this] { pasteGraph(); });

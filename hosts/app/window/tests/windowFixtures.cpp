@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -210,6 +211,20 @@ void chooseEntry(MainWindow& window, const char* name) {
         return;
     }
     entry->trigger();
+}
+
+bool choosePresetsEntry(MainWindow& window, const char* name) {
+    window.fillPresetsMenu();
+    QAction* entry =
+        window.menuActions().presetsMenu->findChild<QAction*>(QString::fromLatin1(name));
+    if (!entry) {
+        ADD_FAILURE() << "the presets menu has no entry " << name;
+        return false;
+    }
+    if (!entry->isEnabled())
+        return false;
+    entry->trigger();
+    return true;
 }
 
 TransferWindow* chooseTransferWindow(MainWindow& window) {

@@ -62,6 +62,10 @@ QStringList reportedLines(const std::function<void()>& run);
 // is disabled); fails the test when the window has no such entry.
 void chooseEntry(MainWindow& window, const char* name);
 
+// Fills the presets menu as its opening does, then triggers its entry of that object name as a
+// click does; false, triggering nothing, while the entry is disabled.
+bool choosePresetsEntry(MainWindow& window, const char* name);
+
 // Chooses Tools > Transfer Groom to Scalp, or Guides from Photos, as a click does, and returns
 // the window it shows (made by the first choice); null before any was made.
 TransferWindow* chooseTransferWindow(MainWindow& window);

@@ -120,7 +120,6 @@ public:
     // Take the runner's job (waiting for a running one) into the session.
     void landCommit(bool refreshAfter);
     void landDabs(bool refreshAfter);
-    void landPending();
     // True when the dab went to the dab runner or was queued behind its job.
     bool requestDab();
     // Prepares the pending graph for the next stroke.
@@ -233,8 +232,6 @@ public:
     // (true once started; the Transfer window's Transfer button is its Cancel), the groom
     // shown staying as it is until the moved one lands.
     bool transferGroom(const QString& meshPath, const TransferOptions& options, bool projectMaps);
-    // The options of the method alone.
-    bool transferGroom(const QString& meshPath, TransferMethod method, bool projectMaps);
     // Replaces `pairs` with the file's; false, reporting why, leaving them otherwise.
     bool readMarkers(const QString& path, std::vector<MarkerPair>& pairs);
 
@@ -436,6 +433,8 @@ private:
 
     // --- Only the window's own files call these ---
     void refreshTitle();
+    // Both runners' jobs, the dabs first, then one refresh.
+    void landPending();
     // The look panel's material with the groom's own look over it, and its lighting, to the
     // viewport's renderer.
     void applyLook();

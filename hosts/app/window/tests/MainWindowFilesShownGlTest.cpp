@@ -61,8 +61,8 @@ TEST(MainWindowFilesShownGl, ATransferRepointsTheShownGraphAndTheOffscreenRender
     window.views().graphView->selectNode("length");
     ASSERT_EQ(window.views().graphView->state().currentNode, "length");
 
-    ASSERT_TRUE(
-        window.transferGroom(files.squareObj("head2.obj", 2.0f), TransferMethod::closest, true));
+    ASSERT_TRUE(windowtest::transferGroom(window, files.squareObj("head2.obj", 2.0f),
+                                          TransferMethod::closest, true));
     const ScalpMesh* scalp = window.document()->session().scalp().get();
     EXPECT_EQ(window.offscreen()->renderer->scalpSurface()->mesh.get(), scalp);
     EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->mesh.get(), scalp);
@@ -99,8 +99,8 @@ TEST(MainWindowFilesShownGl, TheSideWindowsAreMadeOnceAndRefreshed) {
     EXPECT_TRUE(transfer->isVisible());
     const std::shared_ptr<const ScalpMesh> before = transfer->meshOf(0);
     ASSERT_NE(before, nullptr);
-    ASSERT_TRUE(
-        window.transferGroom(files.squareObj("head2.obj", 2.0f), TransferMethod::closest, true));
+    ASSERT_TRUE(windowtest::transferGroom(window, files.squareObj("head2.obj", 2.0f),
+                                          TransferMethod::closest, true));
     transfer->hide();
     EXPECT_EQ(windowtest::chooseTransferWindow(window), transfer);
     EXPECT_TRUE(transfer->isVisible());
@@ -169,8 +169,8 @@ TEST(MainWindowFilesShownGl, EveryViewHoldingTheGroomFollowsAnOpenANewGroomAndAT
         {"a new groom", [&] { return window.openPath(files.squareObj("c.obj", 1.5f)); }},
         {"a transfer",
          [&] {
-             return window.transferGroom(files.squareObj("d.obj", 2.0f), TransferMethod::closest,
-                                         true);
+             return windowtest::transferGroom(window, files.squareObj("d.obj", 2.0f),
+                                              TransferMethod::closest, true);
          }},
     };
     for (const auto& r : replacements) {

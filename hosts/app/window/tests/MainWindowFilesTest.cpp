@@ -324,7 +324,7 @@ TEST(MainWindowFiles, WhileAGroomIsMadeInTheBackgroundExportsBakesAndTransfersAr
         {"exporting", [&] { return window.exportTo("alembic", files.path("a.abc"), {}); }},
         {"baking the cards", [&] { return window.bakeCardsTo({}, {}, 64, 1.0f); }},
         {"transferring the groom",
-         [&] { return window.transferGroom(head, TransferMethod::closest, true); }},
+         [&] { return windowtest::transferGroom(window, head, TransferMethod::closest, true); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);

@@ -81,7 +81,8 @@ TEST(MainWindowToolHost, InTheBackgroundItsButtonCancelsAndOtherCommandsWait) {
         EXPECT_EQ(run->text(), "Cancel") << c.name;
         EXPECT_TRUE(run->isEnabled()) << c.name;
         EXPECT_TRUE(message->text().startsWith("Transferring...")) << c.name;
-        EXPECT_FALSE(main.transferGroom(head, TransferMethod::closest, true)) << c.name;
+        EXPECT_FALSE(windowtest::transferGroom(main, head, TransferMethod::closest, true))
+            << c.name;
         EXPECT_EQ(main.lastMessage(),
                   "Wait for the transfer to finish (or Cancel it) before transferring the groom");
         EXPECT_FALSE(main.exportTo("alembic", files.path("x.abc"), {})) << c.name;

@@ -13,6 +13,7 @@
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideHierarchyJson.h"
 #include "mesh/ScalpMesh.h"
+#include "mesh/ScalpTransfer.h"
 
 #include <QAction>
 #include <QColor>
@@ -235,6 +236,13 @@ TransferWindow* chooseTransferWindow(MainWindow& window) {
 ReferenceWindow* chooseReferenceWindow(MainWindow& window) {
     chooseEntry(window, "guidesFromReference");
     return window.findChild<ReferenceWindow*>();
+}
+
+bool transferGroom(MainWindow& window, const QString& meshPath, TransferMethod method,
+                   bool projectMaps) {
+    TransferOptions options;
+    options.method = method;
+    return window.transferGroom(meshPath, options, projectMaps);
 }
 
 bool transferLanded(const MainWindow& window) {

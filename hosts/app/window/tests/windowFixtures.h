@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,10 @@
 class QColor;
 class QImage;
 class QWidget;
+
+namespace velloran {
+enum class TransferMethod : int32_t;
+}
 
 namespace velloran::app {
 class MainWindow;
@@ -73,6 +78,10 @@ ReferenceWindow* chooseReferenceWindow(MainWindow& window);
 
 // The open groom's file text, to tell whether a command changed the groom.
 std::string groomText(const MainWindow& window);
+
+// The window's transfer onto the mesh with the options of the method alone.
+bool transferGroom(MainWindow& window, const QString& meshPath, TransferMethod method,
+                   bool projectMaps);
 
 // Processes events until the window's background transfer ended, for up to 20 s.
 bool transferLanded(const MainWindow& window);

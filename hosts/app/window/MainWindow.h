@@ -308,8 +308,6 @@ public:
     // An eye sphere in the eye preset (empty: "eye brown"), named "eye N", occluded by the
     // props only. The camera stays. False, reporting it, for a preset that is not an eye's.
     bool addEye(Vec3f centre, Vec3f forward, float radius, const QString& preset, int rays);
-    // "cx, cy, cz, fx, fy, fz, r" (";" also separates), every number finite and r above 0.
-    bool addEye(const QString& text);
     // "name=value" of the last surface's material; false, reporting it, when refused.
     bool setPropSetting(const QString& text);
     // Starts rendering the view offscreen at the viewport's device-pixel size (1280 x 720 when
@@ -435,6 +433,9 @@ private:
     void refreshTitle();
     // Both runners' jobs, the dabs first, then one refresh.
     void landPending();
+    // The Add Eye prompt's line: "cx, cy, cz, fx, fy, fz, r" (";" also separates), every number
+    // finite and r above 0.
+    bool addEye(const QString& text);
     // The look panel's material with the groom's own look over it, and its lighting, to the
     // viewport's renderer.
     void applyLook();

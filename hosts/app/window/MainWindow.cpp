@@ -106,18 +106,18 @@ MainWindow::MainWindow(HelpSources help)
     resize(1440, 900);
     theme::loadFonts();
 
-    viewport_ = new Viewport(nullptr);
-    viewport_->setObjectName("viewport");
-    overlay_ = new OverlayHost(viewport_, this);
-    setCentralWidget(overlay_);
-    graphView_ = overlay_->graphView();
+    views_.viewport = new Viewport(nullptr);
+    views_.viewport->setObjectName("viewport");
+    views_.overlay = new OverlayHost(views_.viewport, this);
+    setCentralWidget(views_.overlay);
+    views_.graphView = views_.overlay->graphView();
 
-    viewport_->setBrushSession(&brushSession_);
-    graphView_->setViewport(viewport_);
+    views_.viewport->setBrushSession(&brushSession_);
+    views_.graphView->setViewport(views_.viewport);
     gpuPreview_.setEnabled(gpuPreviewEnabled(true));
     // The environment's word, when it says one, whatever the fallback.
     gpuPreviewChosen_ = gpuPreviewEnabled(true) == gpuPreviewEnabled(false);
-    viewport_->renderer().setGpuPreview(&gpuPreview_);
+    views_.viewport->renderer().setGpuPreview(&gpuPreview_);
 
     // Before the panels: their look synchronisation schedules the statistics.
     statsTimer_ = new QTimer(this);
@@ -132,7 +132,7 @@ MainWindow::MainWindow(HelpSources help)
     wireLongCommandCancels();
     wireDocumentHolders();
 
-    connect(viewport_, &Viewport::frameDrawn, this, [this] {
+    connect(views_.viewport, &Viewport::frameDrawn, this, [this] {
         notePreviewFrame();
         // Once the frame has finished: the readouts time it.
         QMetaObject::invokeMethod(
@@ -160,11 +160,11 @@ MainWindow::MainWindow(HelpSources help)
     loadTicker_ = new QTimer(this);
     loadTicker_->setInterval(1000);
     connect(loadTicker_, &QTimer::timeout, this, &MainWindow::tickLoad);
-    commitPoll_ = new QTimer(this);
-    commitPoll_->setObjectName("commitPoll");
-    commitPoll_->setInterval(4);
-    commitPoll_->setTimerType(Qt::PreciseTimer);
-    connect(commitPoll_, &QTimer::timeout, this, [this] {
+    views_.commitPoll = new QTimer(this);
+    views_.commitPoll->setObjectName("commitPoll");
+    views_.commitPoll->setInterval(4);
+    views_.commitPoll->setTimerType(Qt::PreciseTimer);
+    connect(views_.commitPoll, &QTimer::timeout, this, [this] {
         if (holdsFinishedJob(lender_.commitRunner()) && !gpuPreview_.hasPendingRun())
             landCommit(true);
     });
@@ -181,7 +181,7 @@ MainWindow::MainWindow(HelpSources help)
     refreshTitle();
     refreshOverlay();
     refreshStats();
-    viewport_->setFocus();
+    views_.viewport->setFocus();
 }
 
 MainWindow::~MainWindow() {
@@ -192,23 +192,23 @@ MainWindow::~MainWindow() {
         QGuiApplication::restoreOverrideCursor();
     // The widgets outlive the members: nothing may reach the window's parts while they go.
     QCoreApplication::instance()->removeEventFilter(this);
-    viewport_->renderer().setGpuPreview(nullptr);
-    viewport_->setBrushSession(nullptr);
+    views_.viewport->renderer().setGpuPreview(nullptr);
+    views_.viewport->setBrushSession(nullptr);
 }
 
 void MainWindow::connectViewport() {
-    connect(viewport_, &Viewport::strokeStarted, this, [this] {
+    connect(views_.viewport, &Viewport::strokeStarted, this, [this] {
         runners_.dabsDetached = false;
         runners_.firstDabWaits = false;
     });
-    connect(viewport_, &Viewport::strokeDabbed, this, [this] {
+    connect(views_.viewport, &Viewport::strokeDabbed, this, [this] {
         if (runners_.dabsDetached && requestDab())
             return;
         if (!runners_.dabsDetached && (deferFirstDab() || startFirstDab()))
             return;
         evaluateDabNow();
     });
-    connect(viewport_, &Viewport::strokeReleasing, this, [this] {
+    connect(views_.viewport, &Viewport::strokeReleasing, this, [this] {
         runners_.dabQueued = false;
         runners_.firstDabWaits = false;
         // The release's commit shows what a dab still running would: it stops at its next
@@ -216,23 +216,23 @@ void MainWindow::connectViewport() {
         if (const std::shared_ptr<DetachedEvaluation>& dab = lender_.dabRunner().currentJob())
             dab->cancelled.store(true, std::memory_order_relaxed);
     });
-    connect(viewport_, &Viewport::strokeEnded, this, [this] { guidesChanged(); });
-    connect(viewport_, &Viewport::brushSettingsChanged, this, [this] {
-        brushPanel_->refresh();
+    connect(views_.viewport, &Viewport::strokeEnded, this, [this] { guidesChanged(); });
+    connect(views_.viewport, &Viewport::brushSettingsChanged, this, [this] {
+        views_.brushPanel->refresh();
         refreshOverlay();
     });
-    connect(viewport_, &Viewport::selectionChanged, this, [this] {
+    connect(views_.viewport, &Viewport::selectionChanged, this, [this] {
         refreshDisplay();
-        guidesPanel_->refresh();
+        views_.guidesPanel->refresh();
     });
-    connect(viewport_, &Viewport::deleteRequested, this,
-            [this] { guidesPanel_->deleteSelected(); });
+    connect(views_.viewport, &Viewport::deleteRequested, this,
+            [this] { views_.guidesPanel->deleteSelected(); });
     // Direct: the first frame is drawn with the samples chosen here.
-    connect(viewport_, &Viewport::rendererKnown, this,
-            [this] { noteRasteriser(viewport_->softwareRasteriser()); });
-    connect(viewport_, &Viewport::message, this,
+    connect(views_.viewport, &Viewport::rendererKnown, this,
+            [this] { noteRasteriser(views_.viewport->softwareRasteriser()); });
+    connect(views_.viewport, &Viewport::message, this,
             [this](const QString& text) { report(text, true); });
-    connect(viewport_, &Viewport::toolModeChanged, this, [this](Viewport::ToolMode mode) {
+    connect(views_.viewport, &Viewport::toolModeChanged, this, [this](Viewport::ToolMode mode) {
         actions_.cameraAction->setChecked(mode == Viewport::ToolMode::Camera);
         actions_.brushAction->setChecked(mode == Viewport::ToolMode::Brush);
         actions_.selectAction->setChecked(mode == Viewport::ToolMode::Select);
@@ -293,7 +293,7 @@ void MainWindow::setDocument(std::unique_ptr<GroomDocument> next, const LoadedGr
 
     readings_.lastRequest.reset();
     shown_.viewNode.clear();
-    graphView_->setViewNode({});
+    views_.graphView->setViewNode({});
     const bool wasVisible = isVisible();
     // The new groom's hidden groups come with its first refresh; the colours stay.
     shown_.display.hiddenGroups.clear();
@@ -325,7 +325,7 @@ void MainWindow::showLandedDocument(const FirstEvaluation* evaluated) {
     refreshUndoRedo();
     refreshTitle();
     refreshHairColor();
-    overlay_->setNodeCount(document() ? int(document()->nodes().size()) : 0);
+    views_.overlay->setNodeCount(document() ? int(document()->nodes().size()) : 0);
 }
 
 void MainWindow::installDocumentHooks() {
@@ -337,17 +337,10 @@ void MainWindow::installDocumentHooks() {
         std::string reason;
         if (!gpuPreview_.plan(node, param, dragged, reason))
             return false;
-        viewport_->update();
+        views_.viewport->update();
         return true;
     };
     document()->commitHook = [this] { gpuPreview_.releaseBuffers(); };
-}
-
-WindowViews MainWindow::views() const {
-    return {viewport_,       overlay_,     graphView_,  nodeList_,    nodeListParams_,
-            nodeParams_,     lookPanel_,   brushPanel_, guidesPanel_, correctivesPanel_,
-            mapsPanel_,      displayPage_, helpLabel_,  guideWindow_, updateChecker_,
-            turntableTimer_, commitPoll_};
 }
 
 void MainWindow::setAsyncCommits(bool on) {
@@ -368,7 +361,7 @@ void MainWindow::setViewportPaused(bool on) {
     if (on && !liveJobRunning())
         landPending();
     runners_.interacting = on;
-    viewport_->setInteracting(on);
+    views_.viewport->setInteracting(on);
 }
 
 bool MainWindow::strokeLive() const { return brushSession_.tool.active; }

@@ -38,18 +38,10 @@
 #include <utility>
 #include <vector>
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
 class QImage;
-class QListWidget;
-class QLabel;
-class QMenu;
 class QTimer;
 
 namespace velloran {
-class GroomSession;
 struct EvaluationResult;
 struct MarkerPair;
 struct TransferOptions;
@@ -58,9 +50,6 @@ enum class TransferMethod : int32_t;
 
 namespace velloran::app {
 
-class BrushPanel;
-class CorrectivesPanel;
-class DisplayPage;
 struct ExportOptions;
 class GroomDocument;
 class GroomRenderer;
@@ -68,22 +57,11 @@ struct CardBakeResult;
 struct ExportOutcome;
 struct SimulationOutcome;
 struct TransferOutcome;
-class GuidesPanel;
-class LookPanel;
-class MapsPanel;
-class NodeGraphView;
-class OverlayHost;
-class ParamPanel;
-class GuideWindow;
 class ReferenceWindow;
 class ToolWindowHost;
 class TransferWindow;
-class UpdateChecker;
-class ValueSlider;
-class Viewport;
 class OffscreenView;
 struct OffscreenResult;
-struct Surface;
 struct SurfaceMaterial;
 
 // The application's one top-level window, without a menu bar: the viewport with the overlay
@@ -142,7 +120,6 @@ public:
     // Take the runner's job (waiting for a running one) into the session.
     void landCommit(bool refreshAfter);
     void landDabs(bool refreshAfter);
-    void landPending();
     // True when the dab went to the dab runner or was queued behind its job.
     bool requestDab();
     // Prepares the pending graph for the next stroke.
@@ -171,8 +148,9 @@ public:
 
     void undo();
     void redo();
+    // The undo and redo entries, the entries that need a groom or its file, and the title, from
+    // the document as it stands (after an edit made past the window, too).
     void refreshUndoRedo();
-    void refreshTitle();
 
     // --- Status and panel wiring ---
 
@@ -200,8 +178,6 @@ public:
     // Stores a built-in theme (exact name) for the next start and checks its entry; the running
     // theme and its colours stay. False, reporting it, for any other name.
     bool chooseTheme(const QString& name);
-    // Pins the rails' labels (or lets them show only under the mouse) and moves the mark.
-    void setRailLabels(bool pinned, bool persist);
     // The stored rail labels (the first start shows them and stores false) and the stored
     // Lookdev and GPU preview choices. Called once by main.
     void loadUiSettings();
@@ -219,11 +195,6 @@ public:
     // the path under the busy guard, the panel showing the progress and its button cancelling;
     // the options pass on untouched. False when refused, failed or stopped.
     bool exportTo(const QString& target, const QString& path, const ExportOptions& options);
-    // The export mode, with a groom open.
-    void showExport();
-    // Selects the target on the Export panel without exporting; false, reporting it, for a key
-    // that names none.
-    bool setExportFormat(const QString& key);
     // Bakes the cards' maps into the folder (empty: the document's default) under the name
     // (empty: the default export name), cancellable from the Cards panel, then shows the
     // cards. False when refused, failed or stopped.
@@ -245,8 +216,6 @@ public:
     bool openPath(const QString& path);
     // Opens the document's file again; false, reporting it, when it was never saved.
     bool reload();
-    // Reloads, asking first in an interactive run when there are unsaved changes.
-    void askReload();
     // Without a path, save as. Failures are reported; the groom stays modified.
     void save();
     // Runs `continuation` at once, or from the modeless prompt's "Save" (once saved) or
@@ -254,9 +223,6 @@ public:
     void confirmDiscard(const QString& action, std::function<void()> continuation);
     // The unsaved-changes prompt was answered for a close, which then goes ahead.
     bool closeConfirmed() const { return closeConfirmed_; }
-    // Made on first use, then refreshed; shown and raised.
-    ReferenceWindow* openReferenceWindow();
-    TransferWindow* openTransferWindow();
 
     // --- Groom transfer and marker files ---
 
@@ -266,8 +232,6 @@ public:
     // (true once started; the Transfer window's Transfer button is its Cancel), the groom
     // shown staying as it is until the moved one lands.
     bool transferGroom(const QString& meshPath, const TransferOptions& options, bool projectMaps);
-    // The options of the method alone.
-    bool transferGroom(const QString& meshPath, TransferMethod method, bool projectMaps);
     // Replaces `pairs` with the file's; false, reporting why, leaving them otherwise.
     bool readMarkers(const QString& path, std::vector<MarkerPair>& pairs);
 
@@ -286,8 +250,6 @@ public:
     bool savePreset(const QString& name, bool replace);
     // An empty mesh path asks for a mesh in an interactive run and fails otherwise.
     bool startFromPreset(const QString& preset, const QString& meshPath);
-    void copyGraph();
-    void pasteGraph();
     // Replaces the graph with the file's, emptying the undo list; files over the preset text
     // limit are refused unread.
     bool loadGraph(const QString& path);
@@ -346,8 +308,6 @@ public:
     // An eye sphere in the eye preset (empty: "eye brown"), named "eye N", occluded by the
     // props only. The camera stays. False, reporting it, for a preset that is not an eye's.
     bool addEye(Vec3f centre, Vec3f forward, float radius, const QString& preset, int rays);
-    // "cx, cy, cz, fx, fy, fz, r" (";" also separates), every number finite and r above 0.
-    bool addEye(const QString& text);
     // "name=value" of the last surface's material; false, reporting it, when refused.
     bool setPropSetting(const QString& text);
     // Starts rendering the view offscreen at the viewport's device-pixel size (1280 x 720 when
@@ -362,7 +322,7 @@ public:
     // --- View refresh, scripted settings, side panels, Display page and offscreen frames ---
 
     // The window's views, panels and timers.
-    WindowViews views() const;
+    const WindowViews& views() const { return views_; }
     // Orbits, then dollies when `dolly` is above 0; the accumulation restarts.
     void adjustCamera(float yaw, float pitch, float dolly);
     // The distance only when above 0 (floored at 0.0001).
@@ -455,8 +415,27 @@ private:
     void askSaveImage();
     // Off remembers the symmetry in the shown state's `lastSymmetry`; on brings it back.
     void toggleSymmetry();
+    // Tools > Transfer Groom and Guides from Photos: made on first use, then refreshed; shown
+    // and raised.
+    void openReferenceWindow();
+    void openTransferWindow();
+    // File > Reload from File: reloads, asking first in an interactive run when there are
+    // unsaved changes.
+    void askReload();
+    // Presets > Copy Graph and Paste Graph.
+    void copyGraph();
+    void pasteGraph();
+    // View > Rail Labels: pins the rails' labels (or lets them show only under the mouse) and
+    // moves the mark.
+    void setRailLabels(bool pinned, bool persist);
 
     // --- Only the window's own files call these ---
+    void refreshTitle();
+    // Both runners' jobs, the dabs first, then one refresh.
+    void landPending();
+    // The Add Eye prompt's line: "cx, cy, cz, fx, fy, fz, r" (";" also separates), every number
+    // finite and r above 0.
+    bool addEye(const QString& text);
     // The look panel's material with the groom's own look over it, and its lighting, to the
     // viewport's renderer.
     void applyLook();
@@ -536,8 +515,7 @@ private:
     // Through the Display page's switch, as setGpuPreview, without counting as chosen.
     void showGpuPreview(bool on);
     void buildPanels();
-    // The Display page with its controls at their initial states, connected.
-    // The Display page with its controls wired to the window.
+    // The Display page with its controls at their initial states, wired to the window.
     QWidget* buildDisplayPage();
     // Stores the look-dev switch as the user (or a command they chose) set it; nothing in a
     // run that is not interactive.
@@ -545,29 +523,19 @@ private:
     void wireOverlay();
     void wireTimeline();
     // The overlay's handlers.
-    void openDropped(const QString& path);
-    void placeChosen();
     void renderChosen();
     void overlayModeChanged(int mode);
     void brushChosen(const std::string& mode);
-    void selectToggled();
     void brushBarEdited(bool live);
     void graphSelectionChanged(const std::string& node);
     void viewNodeChosen(const std::string& node);
     // The look card's handlers.
-    void lookCardMaterialEdited();
-    void lookCardLightingEdited();
     void lookCardSurfaceEdited(int index, const SurfaceMaterial& material);
     void groomColorEdited(const std::string& param, const nlohmann::json& value, bool live);
     void groomSwatchChosen(const std::string& preset);
     void groomModeChosen(const std::string& mode);
     // Reports the refusal and shows the node's values in the card again; false for none.
     bool groomColorRefused(const std::string& error);
-    // The timeline's and the Cards panel's handlers.
-    void playingChanged(bool playing);
-    void followScalpChanged(bool on);
-    void cardsEdited(bool live);
-    void addCardsNode();
     void connectViewport();
     // Each view that holds the document or its session follows the lender's replacements.
     void wireDocumentHolders();
@@ -623,26 +591,13 @@ private:
     // The end of a Save Image either way: the busy state and the status line.
     void finishImageSave(ImageSaveRun& run, ImageSaveRun::Outcome outcome);
 
-    Viewport* viewport_ = nullptr;
-    OverlayHost* overlay_ = nullptr;
-    NodeGraphView* graphView_ = nullptr;
-    QListWidget* nodeList_ = nullptr;
-    ParamPanel* nodeListParams_ = nullptr;
-    ParamPanel* nodeParams_ = nullptr;
-    LookPanel* lookPanel_ = nullptr;
-    BrushPanel* brushPanel_ = nullptr;
-    GuidesPanel* guidesPanel_ = nullptr;
-    CorrectivesPanel* correctivesPanel_ = nullptr;
-    MapsPanel* mapsPanel_ = nullptr;
-    DisplayPage* displayPage_ = nullptr;
-    // Made on first use, over the host through which they reach the window.
+    // The views, panels and timers; the tool windows below are made on first use, over the host
+    // through which they reach the window.
+    WindowViews views_;
     TransferWindow* transferWindow_ = nullptr;
     ReferenceWindow* referenceWindow_ = nullptr;
     std::unique_ptr<ToolWindowHost> toolHost_;
-    QLabel* helpLabel_ = nullptr;
-    QTimer* turntableTimer_ = nullptr;
     QTimer* statsTimer_ = nullptr;
-    UpdateChecker* updateChecker_ = nullptr;
     WindowActions actions_;
     bool closeConfirmed_ = false;
 
@@ -654,7 +609,6 @@ private:
     std::unique_ptr<OffscreenView> offscreen_;
     RefreshReadings readings_;
     RunnerFlags runners_;
-    QTimer* commitPoll_ = nullptr;
     QElapsedTimer commitClock_;
     QTimer* dabPoll_ = nullptr;
     QElapsedTimer dabClock_;
@@ -688,7 +642,6 @@ private:
     bool lookEditLanding_ = false;
     // The dragged value at the drag's start, for its one undo step.
     nlohmann::json groomColorBefore_;
-    GuideWindow* guideWindow_ = nullptr;
     // What the help menu and the about page offer; an empty address hides its entry (at the
     // menu's next opening).
     HelpSources help_;

@@ -29,7 +29,7 @@ void MainWindow::captureWindow(const std::function<void(const QImage&)>& done) {
     if (onOffscreenPlatform()) {
         // No screen draws the viewport: its picture is rendered for the capture.
         QTimer::singleShot(500, this, [this, done] {
-            const QSize size = overlayPictureSize(*overlay_);
+            const QSize size = overlayPictureSize(*views_.overlay);
             const QImage base = size.isEmpty() ? QImage()
                                                : renderOffscreen(size, 1, nullptr, nullptr, nullptr,
                                                                  nullptr, nullptr);
@@ -44,24 +44,25 @@ void MainWindow::captureWindow(const std::function<void(const QImage&)>& done) {
     // deleted start no second timer.
     auto* once = new QObject(this);
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(viewport_, &Viewport::frameDrawn, once, [this, once, connection, done] {
-        if (!viewport_->renderer().pictureWhole())
-            return;
-        disconnect(*connection);
-        once->deleteLater();
-        QTimer::singleShot(500, this, [this, done] { done(composeWindowImage(QImage())); });
-    });
+    *connection =
+        connect(views_.viewport, &Viewport::frameDrawn, once, [this, once, connection, done] {
+            if (!views_.viewport->renderer().pictureWhole())
+                return;
+            disconnect(*connection);
+            once->deleteLater();
+            QTimer::singleShot(500, this, [this, done] { done(composeWindowImage(QImage())); });
+        });
 }
 
 QImage MainWindow::composeWindowImage(const QImage& base) {
-    const QSize size = overlayPictureSize(*overlay_);
+    const QSize size = overlayPictureSize(*views_.overlay);
     if (size.isEmpty())
         return {};
     // The offscreen platform shows no framebuffer (its picture is rendered for the capture),
     // and a grab there only fails, leaking the context Qt made for it.
     QImage image = base;
     if (image.isNull() && !onOffscreenPlatform())
-        image = viewport_->grabLastFrame();
+        image = views_.viewport->grabLastFrame();
     if (image.isNull()) {
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(theme::background());
@@ -69,13 +70,13 @@ QImage MainWindow::composeWindowImage(const QImage& base) {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    image.setDevicePixelRatio(overlay_->devicePixelRatioF());
+    image.setDevicePixelRatio(views_.overlay->devicePixelRatioF());
 
     QPainter painter(&image);
-    for (QObject* child : overlay_->children()) {
+    for (QObject* child : views_.overlay->children()) {
         auto* widget = qobject_cast<QWidget*>(child);
         // Visible once the overlay is: a window not on screen still gives its interface.
-        if (!widget || widget == overlay_->viewport() || !widget->isVisibleTo(overlay_))
+        if (!widget || widget == views_.overlay->viewport() || !widget->isVisibleTo(views_.overlay))
             continue;
         widget->render(&painter, widget->pos(), QRegion(), QWidget::DrawChildren);
     }
@@ -84,7 +85,7 @@ QImage MainWindow::composeWindowImage(const QImage& base) {
     return image;
 }
 
-QString MainWindow::cameraDescription() const { return cameraLine(viewport_->camera()); }
+QString MainWindow::cameraDescription() const { return cameraLine(views_.viewport->camera()); }
 
 bool MainWindow::paintParam(const QString& node, const QString& param, const QString& kind) {
     if (!document()) {
@@ -102,11 +103,11 @@ bool MainWindow::paintParam(const QString& node, const QString& param, const QSt
     }
     if (created)
         graphChanged();
-    mapsPanel_->refresh();
-    mapsPanel_->selectMap(map);
-    mapsPanel_->setPaintValue(1.0);
+    views_.mapsPanel->refresh();
+    views_.mapsPanel->selectMap(map);
+    views_.mapsPanel->setPaintValue(1.0);
     // The maps panel has said why when painting does not start.
-    if (!mapsPanel_->paintSelected())
+    if (!views_.mapsPanel->paintSelected())
         return false;
     report(tr("%1 %2, which %3.%4 reads: Ctrl paints it toward 0%5, strokes back toward the value")
                .arg(created ? tr("Made") : tr("Painting"), QString::fromStdString(map), node, param,

@@ -23,7 +23,8 @@ void MainWindow::bakeCards() {
     if (!document())
         return;
     // Empty folder and name are the document's defaults, looked up where a failure is reported.
-    bakeCardsTo({}, {}, overlay_->cardsPanel()->atlasSize(), overlay_->cardsPanel()->bakeScale());
+    bakeCardsTo({}, {}, views_.overlay->cardsPanel()->atlasSize(),
+                views_.overlay->cardsPanel()->bakeScale());
 }
 
 bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int resolution,
@@ -35,7 +36,7 @@ bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int res
         report(tr("No groom open to bake cards from"), true);
         return false;
     }
-    CardsPanel* panel = overlay_->cardsPanel();
+    CardsPanel* panel = views_.overlay->cardsPanel();
     std::string folderUsed;
     std::string nameUsed;
     try {
@@ -83,14 +84,14 @@ bool MainWindow::bakeCardsTo(const QString& folder, const QString& name, int res
 }
 
 void MainWindow::endCardBakeBusy() {
-    overlay_->cardsPanel()->setBusy(false);
+    views_.overlay->cardsPanel()->setBusy(false);
     endBusy();
 }
 
 bool MainWindow::finishCardBake(const CardBakeResult& bake, const QString& error, qint64 bakeMs,
                                 const std::string& folderUsed) {
     endCardBakeBusy();
-    CardsPanel* panel = overlay_->cardsPanel();
+    CardsPanel* panel = views_.overlay->cardsPanel();
     if (!error.isEmpty()) {
         report(tr("Cannot bake the cards: %1").arg(error), true);
         panel->setBakeStatus(tr("Bake failed: %1").arg(error));
@@ -131,7 +132,7 @@ void MainWindow::refreshCards() {
         }
         stale = document()->cardBakeStale();
     }
-    overlay_->cardsPanel()->setStats(cards, triangles, textures, stale);
+    views_.overlay->cardsPanel()->setStats(cards, triangles, textures, stale);
 }
 
 } // namespace velloran::app

@@ -25,12 +25,12 @@ bool MainWindow::setDisplay(const QString& setting) {
     const struct {
         const char* key;
         QCheckBox* box;
-    } switches[] = {{"guides", displayPage_->guidesCheck()},
-                    {"tubes", displayPage_->tubesCheck()},
-                    {"widthcoverage", displayPage_->widthCoverageCheck()},
-                    {"coveragedensity", displayPage_->coverageDensityCheck()},
-                    {"clumplod", displayPage_->clumpLodCheck()},
-                    {"cardsview", displayPage_->cardsViewCheck()}};
+    } switches[] = {{"guides", views_.displayPage->guidesCheck()},
+                    {"tubes", views_.displayPage->tubesCheck()},
+                    {"widthcoverage", views_.displayPage->widthCoverageCheck()},
+                    {"coveragedensity", views_.displayPage->coverageDensityCheck()},
+                    {"clumplod", views_.displayPage->clumpLodCheck()},
+                    {"cardsview", views_.displayPage->cardsViewCheck()}};
     const auto switchOf = [&]() -> QCheckBox* {
         for (const auto& entry : switches)
             if (name == QLatin1String(entry.key))
@@ -44,35 +44,35 @@ bool MainWindow::setDisplay(const QString& setting) {
         if (mode < 0)
             valid = false;
         else
-            displayPage_->colorModeCombo()->setCurrentIndex(mode);
+            views_.displayPage->colorModeCombo()->setCurrentIndex(mode);
     } else if (name == u"colorsource") {
-        displayPage_->colorSourceCombo()->setEditText(value);
+        views_.displayPage->colorSourceCombo()->setEditText(value);
     } else if (name == u"colormin") {
-        displayPage_->colorMinSpin()->setValue(readDisplayNumber(value, valid));
+        views_.displayPage->colorMinSpin()->setValue(readDisplayNumber(value, valid));
     } else if (name == u"colormax") {
-        displayPage_->colorMaxSpin()->setValue(readDisplayNumber(value, valid));
+        views_.displayPage->colorMaxSpin()->setValue(readDisplayNumber(value, valid));
     } else if (name == u"clumploderror") {
         shown_.display.clumpLodError = readClumpLodError(value, valid);
         refreshDisplay();
     } else if (name == u"guidepoints") {
-        displayPage_->guidePointsCombo()->setCurrentIndex(readGuidePoints(value, valid));
+        views_.displayPage->guidePointsCombo()->setCurrentIndex(readGuidePoints(value, valid));
     } else if (name == u"scalpmap") {
-        const int item = displayPage_->scalpMapCombo()->findData(
+        const int item = views_.displayPage->scalpMapCombo()->findData(
             value, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (item < 0 && !value.isEmpty())
             valid = false;
-        displayPage_->scalpMapCombo()->setCurrentIndex(std::max(item, 0));
+        views_.displayPage->scalpMapCombo()->setCurrentIndex(std::max(item, 0));
     } else if (name == u"scalpmapchannel") {
-        const int item = displayPage_->scalpMapChannelCombo()->findText(
+        const int item = views_.displayPage->scalpMapChannelCombo()->findText(
             value, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (item < 0)
             valid = false;
         else
-            displayPage_->scalpMapChannelCombo()->setCurrentIndex(item);
+            views_.displayPage->scalpMapChannelCombo()->setCurrentIndex(item);
     } else if (name == u"lookdev") {
         setLookdev(readDisplaySwitch(value, valid));
     } else if (name == u"scalp") {
-        displayPage_->scalpCheck()->setChecked(readDisplaySwitch(value, valid));
+        views_.displayPage->scalpCheck()->setChecked(readDisplaySwitch(value, valid));
     } else {
         valid = false;
     }

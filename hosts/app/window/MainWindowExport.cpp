@@ -42,7 +42,7 @@ bool MainWindow::exportTo(const QString& target, const QString& path,
         report(tr("No groom open to export to %1").arg(path), true);
         return false;
     }
-    ExportPanel* panel = overlay_->exportPanel();
+    ExportPanel* panel = views_.overlay->exportPanel();
     if (panel->busy()) {
         report(tr("An export is running"), true);
         return false;
@@ -55,8 +55,8 @@ bool MainWindow::exportTo(const QString& target, const QString& path,
     }
     panel->setFormat(index);
     panel->setOutputPath(path);
-    if (overlay_->timeline()->isPlaying())
-        overlay_->timeline()->setPlaying(false);
+    if (views_.overlay->timeline()->isPlaying())
+        views_.overlay->timeline()->setPlaying(false);
 
     panel->setBusy(true);
     beginBusy(tr("export"), panel->findChild<QWidget*>(QStringLiteral("export")));
@@ -97,13 +97,13 @@ bool MainWindow::exportTo(const QString& target, const QString& path,
 }
 
 void MainWindow::endExportBusy() {
-    overlay_->exportPanel()->setBusy(false);
+    views_.overlay->exportPanel()->setBusy(false);
     endBusy();
 }
 
 bool MainWindow::finishExport(int index, const QString& path, const ExportOutcome& outcome) {
     endExportBusy();
-    ExportPanel* panel = overlay_->exportPanel();
+    ExportPanel* panel = views_.overlay->exportPanel();
     if (!outcome.error.isEmpty()) {
         panel->setStatus(tr("Export failed: %1").arg(outcome.error), true);
         report(tr("Cannot export: %1").arg(withPathNamed(outcome.error, path)), true);
@@ -119,7 +119,7 @@ bool MainWindow::finishExport(int index, const QString& path, const ExportOutcom
 }
 
 void MainWindow::runExport() {
-    ExportPanel* panel = overlay_->exportPanel();
+    ExportPanel* panel = views_.overlay->exportPanel();
     if (!document() || panel->busy())
         return;
     const QString path = panel->outputPath();
@@ -131,34 +131,19 @@ void MainWindow::runExport() {
 }
 
 void MainWindow::chooseExportFile() {
-    ExportPanel* panel = overlay_->exportPanel();
+    ExportPanel* panel = views_.overlay->exportPanel();
     const QString chosen =
         fileAsk_.pathToSave(tr("Export"), panel->outputPath(), tr("All files (*)"));
     if (!chosen.isEmpty())
         panel->setOutputPath(chosen);
 }
 
-void MainWindow::showExport() {
-    if (document())
-        showMode(QStringLiteral("export"));
-}
-
-bool MainWindow::setExportFormat(const QString& key) {
-    int index = 0;
-    if (!isExportFormat(key.toLower(), &index)) {
-        report(tr("No export target '%1' (alembic, usd, unreal, unity, cards, maps)").arg(key),
-               true);
-        return false;
-    }
-    overlay_->exportPanel()->setFormat(index);
-    return true;
-}
-
 void MainWindow::wireLongCommandCancels() {
-    connect(overlay_->exportPanel(), &ExportPanel::cancelRequested, this, [this] { cancelBusy(); });
-    connect(overlay_->cardsPanel(), &CardsPanel::bakeCancelRequested, this,
+    connect(views_.overlay->exportPanel(), &ExportPanel::cancelRequested, this,
             [this] { cancelBusy(); });
-    connect(overlay_->timeline(), &Timeline::simulationCancelRequested, this,
+    connect(views_.overlay->cardsPanel(), &CardsPanel::bakeCancelRequested, this,
+            [this] { cancelBusy(); });
+    connect(views_.overlay->timeline(), &Timeline::simulationCancelRequested, this,
             [this] { cancelBusy(); });
 }
 

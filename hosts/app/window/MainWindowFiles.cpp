@@ -26,8 +26,8 @@ QString fileNameOf(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).fileName();
 }
 
-// Writes the groom to the path and says how it went; the title follows either way. True when
-// it was written.
+// Writes the groom to the path and says how it went; the caller's title follows either way. True
+// when it was written.
 bool saveGroomTo(MainWindow& window, const QString& path) {
     bool saved = false;
     try {
@@ -39,7 +39,6 @@ bool saveGroomTo(MainWindow& window, const QString& path) {
                           .arg(QString::fromUtf8(error.what())),
                       true);
     }
-    window.refreshTitle();
     return saved;
 }
 
@@ -86,7 +85,7 @@ bool MainWindow::newGroom(const QString& meshPath, std::function<void()> afterLa
         [this, meshPath, afterLanding = std::move(afterLanding)] {
             showOpened(meshPath);
             note(tr("New groom on %1").arg(QFileInfo(meshPath).fileName()));
-            overlay_->showStartHint(true);
+            views_.overlay->showStartHint(true);
             if (afterLanding)
                 afterLanding();
         }};
@@ -147,11 +146,12 @@ void MainWindow::askReload() {
         reload();
         return;
     }
-    overlay_->showPrompt(tr("Reload from File?"),
-                         tr("%1 has unsaved changes. Reloading reads the file again: the changes "
-                            "and the undo history are lost.")
-                             .arg(fileNameOf(document()->filePath)),
-                         {{tr("Reload"), true, [this] { reload(); }}, {tr("Cancel"), false, {}}});
+    views_.overlay->showPrompt(
+        tr("Reload from File?"),
+        tr("%1 has unsaved changes. Reloading reads the file again: the changes "
+           "and the undo history are lost.")
+            .arg(fileNameOf(document()->filePath)),
+        {{tr("Reload"), true, [this] { reload(); }}, {tr("Cancel"), false, {}}});
 }
 
 void MainWindow::save() {
@@ -162,6 +162,7 @@ void MainWindow::save() {
         return;
     }
     saveGroomTo(*this, QString::fromStdString(document()->filePath));
+    refreshTitle();
 }
 
 void MainWindow::saveAs() {
@@ -174,7 +175,9 @@ void MainWindow::saveAs() {
         return;
     if (!path.endsWith(".groom", Qt::CaseInsensitive))
         path += ".groom";
-    if (saveGroomTo(*this, path))
+    const bool saved = saveGroomTo(*this, path);
+    refreshTitle();
+    if (saved)
         showOpened(path);
 }
 
@@ -194,7 +197,7 @@ void MainWindow::confirmDiscard(const QString& action, std::function<void()> con
                        }});
     buttons.push_back({tr("Discard"), false, continuation});
     buttons.push_back({tr("Cancel"), false, {}});
-    overlay_->showPrompt(
+    views_.overlay->showPrompt(
         tr("Unsaved Changes"),
         tr("%1 has changes that are not saved. Save them before %2?").arg(name, action),
         std::move(buttons));
@@ -224,10 +227,10 @@ void MainWindow::showOpened(const QString& path) {
     // An unattended run reads the user's settings but leaves their recent files as they were.
     if (interactive_)
         rememberRecentFile(path);
-    overlay_->setRecentFiles(storedRecentFiles());
+    views_.overlay->setRecentFiles(storedRecentFiles());
 }
 
-ReferenceWindow* MainWindow::openReferenceWindow() {
+void MainWindow::openReferenceWindow() {
     if (referenceWindow_) {
         referenceWindow_->refreshMesh();
     } else {
@@ -238,10 +241,9 @@ ReferenceWindow* MainWindow::openReferenceWindow() {
     }
     referenceWindow_->show();
     referenceWindow_->raise();
-    return referenceWindow_;
 }
 
-TransferWindow* MainWindow::openTransferWindow() {
+void MainWindow::openTransferWindow() {
     if (transferWindow_) {
         transferWindow_->refresh();
     } else {
@@ -253,7 +255,6 @@ TransferWindow* MainWindow::openTransferWindow() {
     // Not activateWindow: a dialog counts as active while its parent has the focus, and
     // that does nothing then.
     transferWindow_->windowHandle()->requestActivate();
-    return transferWindow_;
 }
 
 } // namespace velloran::app

@@ -59,7 +59,7 @@ bool MainWindow::selectNode(const QString& node) {
     }
     if (!graphVisible())
         setGraphVisible(true);
-    graphView_->selectNode(name);
+    views_.graphView->selectNode(name);
     return true;
 }
 
@@ -69,8 +69,9 @@ bool MainWindow::showSearch(const QString& text) {
         return false;
     }
     setGraphVisible(true);
-    graphView_->showAddNode(QPointF(0.35 * graphView_->width(), 0.25 * graphView_->height()));
-    graphView_->searchNodes(text);
+    views_.graphView->showAddNode(
+        QPointF(0.35 * views_.graphView->width(), 0.25 * views_.graphView->height()));
+    views_.graphView->searchNodes(text);
     return true;
 }
 

@@ -40,8 +40,8 @@ void MainWindow::pasteGraph() {
     }
     graphChanged();
     if (graphVisible()) {
-        graphView_->reload();
-        graphView_->frameAll();
+        views_.graphView->reload();
+        views_.graphView->frameAll();
     }
     note(tr("Pasted %1 (Ctrl+Z undoes it)").arg(QString::fromStdString(presetReport(pasted))));
 }
@@ -78,10 +78,10 @@ bool MainWindow::loadGraph(const QString& path) {
         report(tr("Cannot use the graph %1: %2").arg(path, QString::fromStdString(failure)), true);
         return false;
     }
-    nodeListParams_->setDocument(document());
-    nodeParams_->setDocument(document());
+    views_.nodeListParams->setDocument(document());
+    views_.nodeParams->setDocument(document());
     if (graphVisible())
-        graphView_->setDocument(document());
+        views_.graphView->setDocument(document());
     refreshNodeList();
     refresh(false);
     refreshUndoRedo();

@@ -71,8 +71,8 @@ bool MainWindow::applyPreset(const QString& preset) {
     }
     graphChanged();
     if (graphVisible()) {
-        graphView_->reload();
-        graphView_->frameAll();
+        views_.graphView->reload();
+        views_.graphView->frameAll();
     }
     note(tr("Applied the preset %1").arg(QString::fromStdString(presetReport(applied))));
     return true;
@@ -88,7 +88,8 @@ bool MainWindow::insertPreset(const QString& preset) {
         report(tr("No preset named %1").arg(preset), true);
         return false;
     }
-    const std::string after = graphVisible() ? graphView_->state().currentNode : std::string();
+    const std::string after =
+        graphVisible() ? views_.graphView->state().currentNode : std::string();
     PresetApplied inserted;
     const std::string failure = insertPresetFile(*document(), path.toStdString(), after, &inserted);
     if (!failure.empty()) {
@@ -98,9 +99,9 @@ bool MainWindow::insertPreset(const QString& preset) {
     }
     graphChanged();
     if (graphVisible()) {
-        graphView_->reload();
-        graphView_->selectNode(inserted.compoundName);
-        graphView_->frameAll();
+        views_.graphView->reload();
+        views_.graphView->selectNode(inserted.compoundName);
+        views_.graphView->frameAll();
     }
     const QString afterText = inserted.afterNode.empty()
                                   ? tr("the last node")
@@ -143,7 +144,7 @@ bool MainWindow::startFromPreset(const QString& preset, const QString& meshPath)
             return false;
     }
     const auto apply = [this, preset] {
-        overlay_->showStartHint(false);
+        views_.overlay->showStartHint(false);
         return applyPreset(preset);
     };
     // In the background the preset follows the new groom once it is shown.
@@ -239,15 +240,17 @@ void MainWindow::fillPresetsMenu() {
             setGraphVisible(true);
         if (!graphVisible())
             return;
-        graphView_->promptText(tr("Save this graph as a preset"), tr("Preset name"),
-                               [this](const QString& name) { savePreset(name, false); });
+        views_.graphView->promptText(tr("Save this graph as a preset"), tr("Preset name"),
+                                     [this](const QString& name) { savePreset(name, false); });
     });
     actions_.presetsMenu->addSeparator();
     QAction* copy = actions_.presetsMenu->addAction(tr("Copy Graph"));
+    copy->setObjectName("copyGraph");
     copy->setToolTip(tr("Put this groom's whole graph on the clipboard as text, to share in a chat "
                         "or forum or save as a .json preset"));
     connect(copy, &QAction::triggered, this, [this] { copyGraph(); });
     QAction* paste = actions_.presetsMenu->addAction(tr("Paste Graph"));
+    paste->setObjectName("pasteGraph");
     paste->setToolTip(tr("Replace this groom's graph with one copied as text (Copy Graph, or a "
                          "preset's JSON), sizes fitted to this scalp: one undo step"));
     connect(paste, &QAction::triggered, this, [this] { pasteGraph(); });

@@ -84,7 +84,7 @@ bool MainWindow::runSimulation(double frame, bool bake) {
                true);
         return false;
     }
-    Timeline* timeline = overlay_->timeline();
+    Timeline* timeline = views_.overlay->timeline();
     if (timeline->isPlaying())
         timeline->setPlaying(false);
     if (!(frame >= 0.0))
@@ -133,7 +133,7 @@ bool MainWindow::runSimulation(double frame, bool bake) {
 }
 
 bool MainWindow::finishSimulation(bool bake, double frame, const SimulationOutcome& outcome) {
-    overlay_->timeline()->setSimulating(false);
+    views_.overlay->timeline()->setSimulating(false);
     endBusy();
     QString failure = outcome.error;
     if (!bake && failure.isEmpty() && !outcome.run.messages.empty())
@@ -164,7 +164,7 @@ void MainWindow::invalidateSimulation() {
 }
 
 void MainWindow::refreshSimulation() {
-    Timeline* timeline = overlay_->timeline();
+    Timeline* timeline = views_.overlay->timeline();
     const bool simulates = document() && !lender_.session().simulationNodeNames().empty();
     timeline->setCacheVisible(simulates);
     if (!simulates)

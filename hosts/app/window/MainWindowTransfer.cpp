@@ -157,12 +157,6 @@ bool MainWindow::landGroomTransfer(const QString& meshPath, TransferMethod metho
     return true;
 }
 
-bool MainWindow::transferGroom(const QString& meshPath, TransferMethod method, bool projectMaps) {
-    TransferOptions options;
-    options.method = method;
-    return transferGroom(meshPath, options, projectMaps);
-}
-
 bool MainWindow::readMarkers(const QString& path, std::vector<MarkerPair>& pairs) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

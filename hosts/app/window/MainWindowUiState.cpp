@@ -29,11 +29,11 @@ bool MainWindow::showSidePanel(const QString& name) {
     for (const auto& panel : groomPanels)
         if (word == QLatin1String(panel.name)) {
             showMode(QStringLiteral("groom"));
-            overlay_->setPanelVisible(panel.slot, true);
+            views_.overlay->setPanelVisible(panel.slot, true);
             return true;
         }
     if (word == u"look") {
-        overlay_->setPanelVisible(4, true);
+        views_.overlay->setPanelVisible(4, true);
         return true;
     }
     if (word == u"shortcuts" || word == u"help")
@@ -59,9 +59,9 @@ bool MainWindow::showLookTab(const QString& text) {
         return false;
     }
     showMode(QStringLiteral("look"));
-    overlay_->lookCard()->setPage(index);
+    views_.overlay->lookCard()->setPage(index);
     // Untrimmed: "render, more" stays collapsed.
-    overlay_->lookCard()->setExpanded(parts.contains(QStringLiteral("more")));
+    views_.overlay->lookCard()->setExpanded(parts.contains(QStringLiteral("more")));
     return true;
 }
 
@@ -72,7 +72,7 @@ bool MainWindow::showHover(const QString& state) {
         return true;
     }
     if (word == u"rail" || word == u"panels" || word == u"all") {
-        overlay_->setRailsExpanded(word != u"panels", word != u"rail");
+        views_.overlay->setRailsExpanded(word != u"panels", word != u"rail");
         return true;
     }
     report(tr("No hover state '%1' (rail, panels, all, labels)").arg(state), true);
@@ -89,8 +89,8 @@ bool MainWindow::showMenu(const QString& name) {
     QCoreApplication::processEvents();
     const auto grabMenu = [this](QMenu* menu) {
         if (menu->isVisible())
-            menuSnapshots_.emplace_back(menu->grab(),
-                                        overlay_->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))));
+            menuSnapshots_.emplace_back(
+                menu->grab(), views_.overlay->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))));
     };
 
     QAction* addOns = nullptr;
@@ -118,10 +118,10 @@ bool MainWindow::showMenu(const QString& name) {
 
 void MainWindow::popupPresetsMenu() {
     fillPresetsMenu();
-    const QRect button = overlay_->presetsButtonRect();
+    const QRect button = views_.overlay->presetsButtonRect();
     const int height = actions_.presetsMenu->sizeHint().height();
     actions_.presetsMenu->popup(
-        overlay_->mapToGlobal(QPoint(button.left(), button.top() - height - 6)));
+        views_.overlay->mapToGlobal(QPoint(button.left(), button.top() - height - 6)));
 }
 
 bool MainWindow::showPrompt(const QString& kind) {
@@ -146,22 +146,22 @@ bool MainWindow::showPrompt(const QString& kind) {
         else
             askReload();
         interactive_ = wasInteractive;
-        return overlay_->promptShown();
+        return views_.overlay->promptShown();
     }
     if (word == u"info") {
-        overlay_->setStatusText(tr("Saved strokes.groom"), false);
+        views_.overlay->setStatusText(tr("Saved strokes.groom"), false);
         return true;
     }
     if (word == u"error") {
-        overlay_->setStatusText(
+        views_.overlay->setStatusText(
             tr("Cannot export: the folder is read-only. Pick another output folder in the Export "
                "panel (renders/hair/a_long_folder_name/strokes.abc)"),
             true);
         return true;
     }
     if (word == u"start") {
-        overlay_->showStartHint(true);
-        return overlay_->startHintShown();
+        views_.overlay->showStartHint(true);
+        return views_.overlay->startHintShown();
     }
     report(tr("No prompt '%1' (unsaved, reload, info, error, start)").arg(kind), true);
     return false;

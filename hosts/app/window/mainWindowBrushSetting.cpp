@@ -32,8 +32,8 @@ bool MainWindow::setBrushSetting(const QString& text) {
                true);
         return false;
     }
-    brushPanel_->refresh();
-    viewport_->updateBrushOverlay();
+    views_.brushPanel->refresh();
+    views_.viewport->updateBrushOverlay();
     refreshOverlay();
     return true;
 }

@@ -28,8 +28,8 @@ void MainWindow::frameAll() {
     const SceneBounds bounds = sceneBounds();
     if (!bounds.valid)
         return;
-    viewport_->frameBounds(bounds);
-    viewport_->syncBrushView();
+    views_.viewport->frameBounds(bounds);
+    views_.viewport->syncBrushView();
 }
 
 SceneBounds MainWindow::sceneBounds() const {
@@ -59,8 +59,8 @@ void MainWindow::storeLookdevChoice(bool on) {
 }
 
 QWidget* MainWindow::buildDisplayPage() {
-    displayPage_ = new DisplayPage(shown_.display, gpuPreview_.enabled());
-    DisplayPage* page = displayPage_;
+    views_.displayPage = new DisplayPage(shown_.display, gpuPreview_.enabled());
+    DisplayPage* page = views_.displayPage;
     for (ValueSlider* preview : {page->densitySlider(), page->pointBudgetSlider()})
         connect(preview, &ValueSlider::released, this, [this] { refresh(false); });
     connect(page->lookdevCheck(), &QCheckBox::toggled, this, [this](bool on) { setLookdev(on); });
@@ -88,7 +88,7 @@ QWidget* MainWindow::buildDisplayPage() {
             shown_.display.*field = on;
             refreshDisplay();
             if (repaint)
-                viewport_->update();
+                views_.viewport->update();
         });
     };
     redrawOn(page->guidesCheck(), &DisplaySettings::showGuides, false);
@@ -98,15 +98,15 @@ QWidget* MainWindow::buildDisplayPage() {
     redrawOn(page->coverageDensityCheck(), &DisplaySettings::coverageAtFullDensity, true);
     redrawOn(page->clumpLodCheck(), &DisplaySettings::clumpLod, true);
     connect(page->scalpCheck(), &QCheckBox::toggled, this, [this](bool on) {
-        viewport_->renderer().setShowScalp(on);
-        viewport_->renderer().lookdev().resetAccumulation();
-        viewport_->update();
+        views_.viewport->renderer().setShowScalp(on);
+        views_.viewport->renderer().lookdev().resetAccumulation();
+        views_.viewport->update();
     });
     connect(page->scaleSourceCombo(), &QComboBox::currentIndexChanged, this, [this] {
         if (!document())
             return;
         document()->setScaleMode(
-            ScaleMode(displayPage_->scaleSourceCombo()->currentData().toInt()));
+            ScaleMode(views_.displayPage->scaleSourceCombo()->currentData().toInt()));
         refreshScalpMaps();
         refresh(false);
     });
@@ -122,27 +122,27 @@ QWidget* MainWindow::buildDisplayPage() {
 
 void MainWindow::applyDisplayControls() {
     const int32_t previousMode = shown_.display.colorMode;
-    shown_.display.colorMode = displayPage_->colorModeCombo()->currentData().toInt();
+    shown_.display.colorMode = views_.displayPage->colorModeCombo()->currentData().toInt();
     shown_.display.colorSource =
-        displayPage_->colorSourceCombo()->currentText().trimmed().toStdString();
-    shown_.display.colorMin = float(displayPage_->colorMinSpin()->value());
-    shown_.display.colorMax = float(displayPage_->colorMaxSpin()->value());
-    shown_.display.guidePoints = displayPage_->guidePointsCombo()->currentIndex();
-    shown_.display.guideWidth = float(displayPage_->guideWidthSlider()->value());
+        views_.displayPage->colorSourceCombo()->currentText().trimmed().toStdString();
+    shown_.display.colorMin = float(views_.displayPage->colorMinSpin()->value());
+    shown_.display.colorMax = float(views_.displayPage->colorMaxSpin()->value());
+    shown_.display.guidePoints = views_.displayPage->guidePointsCombo()->currentIndex();
+    shown_.display.guideWidth = float(views_.displayPage->guideWidthSlider()->value());
     const bool previousCards = shown_.display.cardView;
-    shown_.display.cardView =
-        displayPage_->cardsViewCheck()->isChecked() && displayPage_->cardsViewCheck()->isEnabled();
+    shown_.display.cardView = views_.displayPage->cardsViewCheck()->isChecked() &&
+                              views_.displayPage->cardsViewCheck()->isEnabled();
     shown_.display.showCards = shown_.display.cardView;
     if (document())
         document()->setPaintTarget(
-            displayPage_->scalpMapCombo()->currentData().toString().toStdString(),
-            displayPage_->scalpMapChannelCombo()->currentText().toStdString());
+            views_.displayPage->scalpMapCombo()->currentData().toString().toStdString(),
+            views_.displayPage->scalpMapChannelCombo()->currentText().toStdString());
     // Look-dev shading draws only the lit strand colours.
-    viewport_->renderer().setLookdev(shown_.lookdevOn && shown_.display.colorMode == 0);
+    views_.viewport->renderer().setLookdev(shown_.lookdevOn && shown_.display.colorMode == 0);
     if (shown_.display.colorMode != previousMode)
         refreshScalpMaps();
-    if (mapsPanel_)
-        mapsPanel_->refresh();
+    if (views_.mapsPanel)
+        views_.mapsPanel->refresh();
     if (shown_.display.cardView == previousCards)
         refreshDisplay();
     else
@@ -150,11 +150,11 @@ void MainWindow::applyDisplayControls() {
 }
 
 void MainWindow::refreshScalpMaps() {
-    const QSignalBlocker sourceBlocked(displayPage_->colorSourceCombo());
-    const QSignalBlocker mapBlocked(displayPage_->scalpMapCombo());
-    const QSignalBlocker cardsBlocked(displayPage_->cardsViewCheck());
-    const QString typed = displayPage_->colorSourceCombo()->currentText();
-    displayPage_->colorSourceCombo()->clear();
+    const QSignalBlocker sourceBlocked(views_.displayPage->colorSourceCombo());
+    const QSignalBlocker mapBlocked(views_.displayPage->scalpMapCombo());
+    const QSignalBlocker cardsBlocked(views_.displayPage->cardsViewCheck());
+    const QString typed = views_.displayPage->colorSourceCombo()->currentText();
+    views_.displayPage->colorSourceCombo()->clear();
     const std::vector<MapRow> maps = document() ? document()->maps() : std::vector<MapRow>();
     if (document()) {
         QStringList sources;
@@ -168,36 +168,36 @@ void MainWindow::refreshScalpMaps() {
             for (const std::string& name : document()->strandChannels())
                 sources << QString::fromStdString(name);
         }
-        displayPage_->colorSourceCombo()->addItems(sources);
+        views_.displayPage->colorSourceCombo()->addItems(sources);
     }
-    displayPage_->colorSourceCombo()->setEditText(
+    views_.displayPage->colorSourceCombo()->setEditText(
         typed.isEmpty() ? QString::fromStdString(shown_.display.colorSource) : typed);
 
-    displayPage_->scalpMapCombo()->clear();
-    displayPage_->scalpMapCombo()->addItem(tr("(none)"), QString());
+    views_.displayPage->scalpMapCombo()->clear();
+    views_.displayPage->scalpMapCombo()->addItem(tr("(none)"), QString());
     for (const MapRow& map : maps)
-        displayPage_->scalpMapCombo()->addItem(QString::fromStdString(map.name),
-                                               QString::fromStdString(map.name));
-    const int target = document() ? displayPage_->scalpMapCombo()->findData(
+        views_.displayPage->scalpMapCombo()->addItem(QString::fromStdString(map.name),
+                                                     QString::fromStdString(map.name));
+    const int target = document() ? views_.displayPage->scalpMapCombo()->findData(
                                         QString::fromStdString(document()->paintMap), Qt::UserRole,
                                         Qt::MatchExactly | Qt::MatchCaseSensitive)
                                   : -1;
-    displayPage_->scalpMapCombo()->setCurrentIndex(std::max(target, 0));
+    views_.displayPage->scalpMapCombo()->setCurrentIndex(std::max(target, 0));
     // Unblocked: a changed channel applies the controls.
     if (document())
-        displayPage_->scalpMapChannelCombo()->setCurrentText(
+        views_.displayPage->scalpMapChannelCombo()->setCurrentText(
             QString::fromStdString(document()->paintChannel));
 
     const bool cards = document() && lender_.session().hasCardsNode();
-    displayPage_->cardsViewCheck()->setEnabled(cards);
+    views_.displayPage->cardsViewCheck()->setEnabled(cards);
     if (!cards)
-        displayPage_->cardsViewCheck()->setChecked(false);
+        views_.displayPage->cardsViewCheck()->setChecked(false);
 
-    const QSignalBlocker scaleBlocked(displayPage_->scaleSourceCombo());
+    const QSignalBlocker scaleBlocked(views_.displayPage->scaleSourceCombo());
     const int mode = document() ? int(lender_.session().groom().scaleSource) : 0;
-    displayPage_->scaleSourceCombo()->setCurrentIndex(
-        std::max(displayPage_->scaleSourceCombo()->findData(mode), 0));
-    displayPage_->groomScaleLabel()->setText(
+    views_.displayPage->scaleSourceCombo()->setCurrentIndex(
+        std::max(views_.displayPage->scaleSourceCombo()->findData(mode), 0));
+    views_.displayPage->groomScaleLabel()->setText(
         QString::number(document() ? lender_.session().scaleFactor() : 1.0, 'f', 2) +
         QLatin1Char('x'));
 }

@@ -32,26 +32,26 @@ void MainWindow::wireDocumentHolders() {
                     next->displayBuilder().invalidateAll();
                 const std::shared_ptr<const ScalpMesh> scalp =
                     next ? next->session().scalp() : std::shared_ptr<const ScalpMesh>();
-                viewport_->renderer().clear();
-                viewport_->setScalp(scalp);
+                views_.viewport->renderer().clear();
+                views_.viewport->setScalp(scalp);
                 if (offscreen_) {
                     offscreen_->renderer->clear();
                     offscreen_->renderer->setScalp(scalp);
                 }
                 gpuPreview_.setDocument(next);
                 brushSession_.setDocument(next);
-                nodeListParams_->setDocument(next);
-                nodeParams_->setDocument(next);
+                views_.nodeListParams->setDocument(next);
+                views_.nodeParams->setDocument(next);
                 // The editor holds a groom only while it is shown.
-                graphView_->setDocument(graphView_->document() ? next : nullptr);
-                guidesPanel_->setDocument(next);
-                correctivesPanel_->setDocument(next);
-                mapsPanel_->setDocument(next);
-                CardsPanel* cards = overlay_->cardsPanel();
+                views_.graphView->setDocument(views_.graphView->document() ? next : nullptr);
+                views_.guidesPanel->setDocument(next);
+                views_.correctivesPanel->setDocument(next);
+                views_.mapsPanel->setDocument(next);
+                CardsPanel* cards = views_.overlay->cardsPanel();
                 cards->setDocument(next);
-                cards->setShowCards(overlay_->mode() == OverlayHost::Mode::Cards && next &&
+                cards->setShowCards(views_.overlay->mode() == OverlayHost::Mode::Cards && next &&
                                     !next->cardsNodes().empty());
-                overlay_->timeline()->setPlaying(false);
+                views_.overlay->timeline()->setPlaying(false);
             });
 }
 

@@ -37,8 +37,8 @@ bool MainWindow::addEye(Vec3f centre, Vec3f forward, float radius, const QString
                                  backgroundWork_);
     applyScene();
     refreshSurfaces();
-    viewport_->renderer().lookdev().resetAccumulation();
-    viewport_->update();
+    views_.viewport->renderer().lookdev().resetAccumulation();
+    views_.viewport->update();
     return true;
 }
 
@@ -58,11 +58,11 @@ bool MainWindow::addEye(const QString& text) {
 }
 
 void MainWindow::askEye() {
-    overlay_->showTextPrompt(tr("Add an eye"),
-                             tr("Its center, the way it looks and its radius (scene units): cx, "
-                                "cy, cz, fx, fy, fz, r. Add another for the other eye."),
-                             eyeGuessText(sceneBounds()), tr("Add Eye"),
-                             [this](const QString& line) { addEye(line); });
+    views_.overlay->showTextPrompt(
+        tr("Add an eye"),
+        tr("Its center, the way it looks and its radius (scene units): cx, "
+           "cy, cz, fx, fy, fz, r. Add another for the other eye."),
+        eyeGuessText(sceneBounds()), tr("Add Eye"), [this](const QString& line) { addEye(line); });
 }
 
 } // namespace velloran::app

@@ -43,17 +43,17 @@ void MainWindow::openDocs() {
                    true);
         return;
     }
-    if (!guideWindow_) {
-        guideWindow_ = new GuideWindow(this);
-        connect(guideWindow_, &GuideWindow::message, this,
+    if (!views_.guideWindow) {
+        views_.guideWindow = new GuideWindow(this);
+        connect(views_.guideWindow, &GuideWindow::message, this,
                 [this](const QString& text) { report(text, true); });
     }
-    guideWindow_->setOnlineAddress(address);
-    if (!guideWindow_->showGuide(guide).isEmpty())
+    views_.guideWindow->setOnlineAddress(address);
+    if (!views_.guideWindow->showGuide(guide).isEmpty())
         return;
-    guideWindow_->show();
-    guideWindow_->raise();
-    guideWindow_->activateWindow();
+    views_.guideWindow->show();
+    views_.guideWindow->raise();
+    views_.guideWindow->activateWindow();
     note(QStringLiteral("Opened the user guide %1").arg(guide));
 }
 
@@ -86,9 +86,9 @@ bool MainWindow::showHelp(const QString& page) {
 void MainWindow::showHelpPage(const QString& html, const QString& title) {
     QString text = html;
     text.replace(QStringLiteral("@link@"), theme::linkColor().name(QColor::HexRgb));
-    helpLabel_->setText(text);
-    overlay_->rebuildPanel(helpPagesSlot, title, theme::blue());
-    overlay_->setPanelVisible(helpPagesSlot, true);
+    views_.helpLabel->setText(text);
+    views_.overlay->rebuildPanel(helpPagesSlot, title, theme::blue());
+    views_.overlay->setPanelVisible(helpPagesSlot, true);
 }
 
 } // namespace velloran::app

@@ -37,7 +37,7 @@ private:
 void MainWindow::landCommit(bool refreshAfter) {
     if (!lender_.sessionFree() || !lender_.commitRunner().currentJob())
         return;
-    commitPoll_->stop();
+    views_.commitPoll->stop();
     // A job an edit replaced is never adopted, and the stroke preview's warm-up serves only a
     // stroke: landed now, either stops at its next node rather than being waited for.
     if (const std::shared_ptr<DetachedEvaluation>& running = lender_.commitRunner().currentJob();
@@ -223,7 +223,7 @@ void MainWindow::startCommit() {
         brushSession_.previewFrame(request);
         return;
     }
-    commitPoll_->start();
+    views_.commitPoll->start();
 }
 
 } // namespace velloran::app

@@ -22,10 +22,11 @@ bool MainWindow::startLoad(const GroomMaking& making) {
         return false;
     loadClock_.start();
     note(making.action + QStringLiteral("..."));
-    overlay_->showPrompt(making.action,
-                         tr("Reading the file and evaluating the groom. The groom shown stays "
-                            "until the new one is ready; it cannot be edited meanwhile."),
-                         {{tr("Cancel"), false, [this] { cancelLoad(); }}});
+    views_.overlay->showPrompt(
+        making.action,
+        tr("Reading the file and evaluating the groom. The groom shown stays "
+           "until the new one is ready; it cannot be edited meanwhile."),
+        {{tr("Cancel"), false, [this] { cancelLoad(); }}});
     loadTicker_->start();
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     return true;
@@ -47,7 +48,7 @@ void MainWindow::tickLoad() {
 void MainWindow::endLoadFeedback() {
     loadTicker_->stop();
     QGuiApplication::restoreOverrideCursor();
-    overlay_->hidePrompt();
+    views_.overlay->hidePrompt();
 }
 
 void MainWindow::landLoad(const GroomMaking& making, LoadedGroom loaded) {

@@ -17,11 +17,11 @@ namespace velloran::app {
 
 void MainWindow::applyLook() {
     loadLook();
-    viewport_->update();
+    views_.viewport->update();
 }
 
 bool MainWindow::loadLook() {
-    HairMaterial material = lookPanel_->material();
+    HairMaterial material = views_.lookPanel->material();
     if (document()) {
         GroomSession& session = lender_.session();
         material = withGroomLook(material, session.hairLook());
@@ -34,24 +34,24 @@ bool MainWindow::loadLook() {
                 count, previewThinning(session.liveGraph()->graph, count).fullStrands);
         }
     }
-    GroomRenderer& renderer = viewport_->renderer();
+    GroomRenderer& renderer = views_.viewport->renderer();
     bool changed = renderer.setHairMaterial(material);
-    changed = renderer.setLighting(lookPanel_->lighting()) || changed;
+    changed = renderer.setLighting(views_.lookPanel->lighting()) || changed;
     scheduleStats();
     return changed;
 }
 
 void MainWindow::refreshSurfaces() {
     std::vector<LookPanel::SurfaceEntry> panelEntries{
-        {tr("scalp"), viewport_->renderer().scalpSurface()->material}};
+        {tr("scalp"), views_.viewport->renderer().scalpSurface()->material}};
     for (const std::shared_ptr<Surface>& prop : shown_.surfaces)
         panelEntries.push_back({QString::fromStdString(prop->name), prop->material});
     std::vector<LookCard::SurfaceEntry> cardEntries;
     for (const LookPanel::SurfaceEntry& entry : panelEntries)
         cardEntries.push_back({entry.label, entry.material});
     lookSyncing_ = true;
-    lookPanel_->setSurfaces(panelEntries);
-    overlay_->lookCard()->setSurfaces(cardEntries);
+    views_.lookPanel->setSurfaces(panelEntries);
+    views_.overlay->lookCard()->setSurfaces(cardEntries);
     lookSyncing_ = false;
 }
 

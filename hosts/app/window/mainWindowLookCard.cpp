@@ -10,36 +10,23 @@
 #include "app/window/lastNodeOfType.h"
 
 namespace velloran::app {
-void MainWindow::lookCardMaterialEdited() {
-    lookSyncing_ = true;
-    lookPanel_->setMaterial(overlay_->lookCard()->material());
-    lookSyncing_ = false;
-    applyLook();
-}
-
-void MainWindow::lookCardLightingEdited() {
-    lookSyncing_ = true;
-    lookPanel_->setLighting(overlay_->lookCard()->lighting());
-    lookSyncing_ = false;
-    applyLook();
-}
 
 void MainWindow::lookCardSurfaceEdited(int index, const SurfaceMaterial& material) {
     if (index == 0) {
-        viewport_->renderer().setScalpMaterial(material);
+        views_.viewport->renderer().setScalpMaterial(material);
     } else if (index >= 1 && index <= int(shown_.surfaces.size())) {
         shown_.surfaces[size_t(index - 1)]->material = material;
-        viewport_->renderer().invalidateLook();
+        views_.viewport->renderer().invalidateLook();
     }
     // The card already shows its own edit: only the look panel is told.
     std::vector<LookPanel::SurfaceEntry> entries{
-        {tr("scalp"), viewport_->renderer().scalpSurface()->material}};
+        {tr("scalp"), views_.viewport->renderer().scalpSurface()->material}};
     for (const std::shared_ptr<Surface>& prop : shown_.surfaces)
         entries.push_back({QString::fromStdString(prop->name), prop->material});
     lookSyncing_ = true;
-    lookPanel_->setSurfaces(entries);
+    views_.lookPanel->setSurfaces(entries);
     lookSyncing_ = false;
-    viewport_->update();
+    views_.viewport->update();
 }
 
 bool MainWindow::groomColorRefused(const std::string& error) {

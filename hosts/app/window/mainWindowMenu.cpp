@@ -48,7 +48,7 @@ void MainWindow::buildMenu() {
         return action;
     };
 
-    actions_.menu = new QMenu(overlay_);
+    actions_.menu = new QMenu(views_.overlay);
     actions_.menu->setObjectName("mainMenu");
 
     QMenu* file = actions_.menu->addMenu(tr("&File"));
@@ -111,14 +111,15 @@ void MainWindow::buildMenu() {
     QMenu* view = actions_.menu->addMenu(tr("&View"));
     keyed(view, tr("&Frame All"), QKeySequence(Qt::Key_F), [this] {
         QWidget* focus = focusWidget();
-        if (graphVisible() && focus && (focus == graphView_ || graphView_->isAncestorOf(focus)))
-            graphView_->frameSelected();
+        if (graphVisible() && focus &&
+            (focus == views_.graphView || views_.graphView->isAncestorOf(focus)))
+            views_.graphView->frameSelected();
         else
             frameAll();
     });
     actions_.graphAction = keyed(view, tr("&Graph Editor"), QKeySequence(Qt::Key_Tab), [this] {
         if (graphVisible())
-            graphView_->showAddNodeAtCursor();
+            views_.graphView->showAddNodeAtCursor();
         else
             setGraphVisible(true);
         actions_.graphAction->setChecked(graphVisible());
@@ -140,7 +141,7 @@ void MainWindow::buildMenu() {
         action->setChecked(index == 0);
         modeGroup->addAction(action);
     }
-    connect(overlay_, &OverlayHost::modeChanged, this,
+    connect(views_.overlay, &OverlayHost::modeChanged, this,
             [this](OverlayHost::Mode mode) { markMode(int(mode)); });
 
     QMenu* panels = view->addMenu(tr("&Panels"));
@@ -183,7 +184,7 @@ void MainWindow::buildMenu() {
     toolGroup->setExclusive(true);
     const auto tool = [&](const QString& text, Viewport::ToolMode mode) {
         QAction* action =
-            tools->addAction(text, this, [this, mode] { viewport_->setToolMode(mode); });
+            tools->addAction(text, this, [this, mode] { views_.viewport->setToolMode(mode); });
         action->setCheckable(true);
         toolGroup->addAction(action);
         return action;
@@ -193,8 +194,8 @@ void MainWindow::buildMenu() {
     actions_.selectAction = tool(tr("&Select Guides"), Viewport::ToolMode::Select);
     actions_.cameraAction->setChecked(true);
     tools->addSeparator();
-    actions_.deleteGuidesAction = tools->addAction(tr("&Delete Selected Guides"), this,
-                                                   [this] { guidesPanel_->deleteSelected(); });
+    actions_.deleteGuidesAction = tools->addAction(
+        tr("&Delete Selected Guides"), this, [this] { views_.guidesPanel->deleteSelected(); });
     actions_.deleteGuidesAction->setObjectName("deleteGuides");
     keyed(tools, tr("S&ymmetry On/Off"), QKeySequence("Alt+Shift+X"), [this] {
         toggleSymmetry();
@@ -209,10 +210,11 @@ void MainWindow::buildMenu() {
     tools->addAction(tr("T&urntable"), this, [this](bool on) { setTurntable(on); })
         ->setCheckable(true);
 
-    turntableTimer_ = new QTimer(this);
-    turntableTimer_->setObjectName("turntableTimer");
-    turntableTimer_->setInterval(16);
-    connect(turntableTimer_, &QTimer::timeout, this, [this] { adjustCamera(1.0f, 0.0f, 0.0f); });
+    views_.turntableTimer = new QTimer(this);
+    views_.turntableTimer->setObjectName("turntableTimer");
+    views_.turntableTimer->setInterval(16);
+    connect(views_.turntableTimer, &QTimer::timeout, this,
+            [this] { adjustCamera(1.0f, 0.0f, 0.0f); });
 
     QMenu* help = actions_.menu->addMenu(tr("&Help"));
     help->addAction(tr("&Docs"), this, [this] { openDocs(); });
@@ -240,7 +242,7 @@ void MainWindow::buildMenu() {
     noticesFile_ =
         QCoreApplication::applicationDirPath() + QStringLiteral("/THIRD_PARTY_NOTICES.txt");
 
-    overlay_->setMenu(actions_.menu);
+    views_.overlay->setMenu(actions_.menu);
     refreshUndoRedo();
 }
 

@@ -20,9 +20,9 @@ bool MainWindow::showMode(const QString& name) {
         report(tr("No UI mode '%1' (groom, look, cards, export)").arg(name), true);
         return false;
     }
-    if (OverlayHost::Mode(mode) != overlay_->mode()) {
+    if (OverlayHost::Mode(mode) != views_.overlay->mode()) {
         // setMode emits nothing: what a mode tab's click does follows here too.
-        overlay_->setMode(OverlayHost::Mode(mode));
+        views_.overlay->setMode(OverlayHost::Mode(mode));
         overlayModeChanged(mode);
     }
     markMode(mode);

@@ -75,7 +75,8 @@ std::unique_ptr<GroomRenderer> MainWindow::makeOffscreenRenderer() {
                            cardsShownIn(shown_.display, shown_.cards.surface), true);
         renderer.setHairLook(lender_.session().hairLook());
     }
-    loadViewportLook(renderer, viewport_->renderer(), displayPage_->scalpCheck()->isChecked(),
+    loadViewportLook(renderer, views_.viewport->renderer(),
+                     views_.displayPage->scalpCheck()->isChecked(),
                      shown_.lookdevOn && shown_.display.colorMode == 0, copiesOf(shown_.surfaces),
                      copyOf(shown_.cards.surface));
     renderer.clumpLod = shown_.display.clumpLod;
@@ -85,7 +86,7 @@ std::unique_ptr<GroomRenderer> MainWindow::makeOffscreenRenderer() {
     // The new renderer made the builder rebuild every layer: the viewport takes the same
     // complete frame.
     if (document())
-        viewport_->setDisplayFrame(document()->updateDisplay(shown_.display));
+        views_.viewport->setDisplayFrame(document()->updateDisplay(shown_.display));
     return made;
 }
 
@@ -94,7 +95,7 @@ QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QS
     readings_.offscreenFrames = frames;
     const std::unique_ptr<GroomRenderer> renderer = makeOffscreenRenderer();
     OffscreenResult result =
-        app::renderOffscreen(*renderer, viewport_->camera(), size, frames, nullptr, 1);
+        app::renderOffscreen(*renderer, views_.viewport->camera(), size, frames, nullptr, 1);
     if (averageMs)
         *averageMs = result.msPerFrame;
     if (backend)
@@ -123,9 +124,9 @@ bool MainWindow::prepareOffscreen(QSize size) {
     noteRasteriser(isSoftwareRasteriser(*offscreen_->target->rhi()));
     GroomRenderer& renderer = *offscreen_->renderer;
     renderer.setGpuPreview(&gpuPreview_);
-    loadViewportLook(renderer, viewport_->renderer(), displayPage_->scalpCheck()->isChecked(),
-                     shown_.lookdevOn && shown_.display.colorMode == 0, shown_.surfaces,
-                     shown_.cards.surface);
+    loadViewportLook(
+        renderer, views_.viewport->renderer(), views_.displayPage->scalpCheck()->isChecked(),
+        shown_.lookdevOn && shown_.display.colorMode == 0, shown_.surfaces, shown_.cards.surface);
     if (document()) {
         loadOffscreenScene(renderer, *document(), shown_.display,
                            cardsShownIn(shown_.display, shown_.cards.surface), false);
@@ -137,11 +138,11 @@ bool MainWindow::prepareOffscreen(QSize size) {
 OffscreenResult MainWindow::renderOffscreenFrame(bool readBack) {
     if (!offscreen_)
         return {};
-    return offscreen_->target->render(*offscreen_->renderer, viewport_->camera(), readBack);
+    return offscreen_->target->render(*offscreen_->renderer, views_.viewport->camera(), readBack);
 }
 
 bool MainWindow::projectToScreen(Vec3f point, QSize viewSize, QPointF& pixel) {
-    setBrushView(brushSession_, viewport_->camera(), viewSize.width(), viewSize.height());
+    setBrushView(brushSession_, views_.viewport->camera(), viewSize.width(), viewSize.height());
     float x = 0.0f;
     float y = 0.0f;
     if (!brushSession_.view.project(point, &x, &y))

@@ -9,6 +9,7 @@
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/BrushPanel.h"
 #include "app/panels/CardsPanel.h"
+#include "app/panels/LookPanel.h"
 #include "app/panels/ParamPanel.h"
 #include "app/ui/FloatingPanel.h"
 #include "app/ui/graphColors.h"
@@ -26,39 +27,60 @@
 namespace velloran::app {
 
 void MainWindow::wireOverlay() {
-    connect(overlay_, &OverlayHost::undoRequested, this, [this] { undo(); });
-    connect(overlay_, &OverlayHost::redoRequested, this, [this] { redo(); });
-    connect(overlay_, &OverlayHost::frameAllRequested, this, [this] { frameAll(); });
-    connect(overlay_, &OverlayHost::graphToggleRequested, this,
+    connect(views_.overlay, &OverlayHost::undoRequested, this, [this] { undo(); });
+    connect(views_.overlay, &OverlayHost::redoRequested, this, [this] { redo(); });
+    connect(views_.overlay, &OverlayHost::frameAllRequested, this, [this] { frameAll(); });
+    connect(views_.overlay, &OverlayHost::graphToggleRequested, this,
             [this] { setGraphVisible(!graphVisible()); });
-    connect(overlay_, &OverlayHost::graphCloseRequested, this, [this] { setGraphVisible(false); });
-    connect(overlay_, &OverlayHost::presetsRequested, this, [this] { popupPresetsMenu(); });
-    connect(overlay_, &OverlayHost::openRequested, this, [this] { chooseOpen(); });
-    connect(overlay_, &OverlayHost::newRequested, this, [this] { chooseMesh(); });
-    connect(overlay_, &OverlayHost::placeRequested, this, [this] { placeChosen(); });
-    connect(overlay_, &OverlayHost::fileDropped, this,
-            [this](const QString& path) { openDropped(path); });
-    overlay_->setRecentFiles(storedRecentFiles());
-    connect(overlay_, &OverlayHost::renderRequested, this, [this] { renderChosen(); });
-    connect(overlay_, &OverlayHost::modeChanged, this,
+    connect(views_.overlay, &OverlayHost::graphCloseRequested, this,
+            [this] { setGraphVisible(false); });
+    connect(views_.overlay, &OverlayHost::presetsRequested, this, [this] { popupPresetsMenu(); });
+    connect(views_.overlay, &OverlayHost::openRequested, this, [this] { chooseOpen(); });
+    connect(views_.overlay, &OverlayHost::newRequested, this, [this] { chooseMesh(); });
+    connect(views_.overlay, &OverlayHost::placeRequested, this, [this] {
+        showMode(QStringLiteral("groom"));
+        emit views_.overlay->brushRail()->brushChosen("place");
+    });
+    connect(views_.overlay, &OverlayHost::fileDropped, this, [this](const QString& path) {
+        confirmDiscard(tr("opening %1").arg(QFileInfo(path).fileName()),
+                       [this, path] { openPath(path); });
+    });
+    views_.overlay->setRecentFiles(storedRecentFiles());
+    connect(views_.overlay, &OverlayHost::renderRequested, this, [this] { renderChosen(); });
+    connect(views_.overlay, &OverlayHost::modeChanged, this,
             [this](OverlayHost::Mode mode) { overlayModeChanged(int(mode)); });
 
-    BrushRail* rail = overlay_->brushRail();
+    BrushRail* rail = views_.overlay->brushRail();
     connect(rail, &BrushRail::brushChosen, this,
             [this](const std::string& mode) { brushChosen(mode); });
-    connect(rail, &BrushRail::selectChosen, this, [this] { selectToggled(); });
-    BrushBar* bar = overlay_->brushBar();
+    connect(rail, &BrushRail::selectChosen, this, [this] {
+        views_.viewport->setToolMode(views_.viewport->toolMode() == Viewport::ToolMode::Select
+                                         ? Viewport::ToolMode::Camera
+                                         : Viewport::ToolMode::Select);
+    });
+    BrushBar* bar = views_.overlay->brushBar();
     connect(bar, &BrushBar::edited, this, [this](bool live) { brushBarEdited(live); });
-    connect(bar, &BrushBar::moreRequested, this, [this] { overlay_->togglePanel(6); });
+    connect(bar, &BrushBar::moreRequested, this, [this] { views_.overlay->togglePanel(6); });
 
-    LookCard* card = overlay_->lookCard();
-    connect(card, &LookCard::materialEdited, this, [this] { lookCardMaterialEdited(); });
-    connect(card, &LookCard::lightingEdited, this, [this] { lookCardLightingEdited(); });
+    LookCard* card = views_.overlay->lookCard();
+    // The look panel follows the card without applying the look twice.
+    connect(card, &LookCard::materialEdited, this, [this] {
+        lookSyncing_ = true;
+        views_.lookPanel->setMaterial(views_.overlay->lookCard()->material());
+        lookSyncing_ = false;
+        applyLook();
+    });
+    connect(card, &LookCard::lightingEdited, this, [this] {
+        lookSyncing_ = true;
+        views_.lookPanel->setLighting(views_.overlay->lookCard()->lighting());
+        lookSyncing_ = false;
+        applyLook();
+    });
     connect(card, &LookCard::surfaceEdited, this,
             [this](int index, const SurfaceMaterial& material) {
                 lookCardSurfaceEdited(index, material);
             });
-    connect(card, &LookCard::moreRequested, this, [this] { overlay_->togglePanel(4); });
+    connect(card, &LookCard::moreRequested, this, [this] { views_.overlay->togglePanel(4); });
     connect(card, &LookCard::groomColorEdited, this,
             [this](const std::string& param, double value, bool live) {
                 groomColorEdited(param, value, live);
@@ -73,24 +95,15 @@ void MainWindow::wireOverlay() {
             groomColorEdited(param, nlohmann::json::array({color[0], color[1], color[2]}), live);
         });
 
-    connect(graphView_, &NodeGraphView::selectionChanged, this,
+    connect(views_.graphView, &NodeGraphView::selectionChanged, this,
             [this](const std::string& node) { graphSelectionChanged(node); });
-    connect(graphView_, &NodeGraphView::viewNodeChanged, this,
+    connect(views_.graphView, &NodeGraphView::viewNodeChanged, this,
             [this](const std::string& node) { viewNodeChosen(node); });
-    connect(graphView_, &NodeGraphView::edited, this, [this] { graphChanged(); });
-    connect(graphView_, &NodeGraphView::message, this,
+    connect(views_.graphView, &NodeGraphView::edited, this, [this] { graphChanged(); });
+    connect(views_.graphView, &NodeGraphView::message, this,
             [this](const QString& text) { report(text, true); });
-    connect(graphView_, &NodeGraphView::hideRequested, this, [this] { setGraphVisible(false); });
-}
-
-void MainWindow::openDropped(const QString& path) {
-    confirmDiscard(tr("opening %1").arg(QFileInfo(path).fileName()),
-                   [this, path] { openPath(path); });
-}
-
-void MainWindow::placeChosen() {
-    showMode(QStringLiteral("groom"));
-    emit overlay_->brushRail()->brushChosen("place");
+    connect(views_.graphView, &NodeGraphView::hideRequested, this,
+            [this] { setGraphVisible(false); });
 }
 
 void MainWindow::renderChosen() {
@@ -98,17 +111,17 @@ void MainWindow::renderChosen() {
         report(tr("No groom open: nothing to render"), true);
         return;
     }
-    if (QRhi* rhi = viewport_->rhi(); rhi && !LookdevRenderer::isSupported(rhi)) {
+    if (QRhi* rhi = views_.viewport->rhi(); rhi && !LookdevRenderer::isSupported(rhi)) {
         report(tr("Cannot render: the %1 device lacks what the look-dev renderer needs (3D and "
                   "floating-point textures)")
-                   .arg(viewport_->apiName()),
+                   .arg(views_.viewport->apiName()),
                true);
         return;
     }
     // Look-dev draws only solid, lit strands: the render turns on what it needs, and says so.
     QStringList turnedOn;
     if (shown_.display.colorMode != 0) {
-        displayPage_->colorModeCombo()->setCurrentIndex(0);
+        views_.displayPage->colorModeCombo()->setCurrentIndex(0);
         turnedOn.append(tr("Strand colors: Solid / lit"));
     }
     if (!shown_.lookdevOn) {
@@ -117,8 +130,8 @@ void MainWindow::renderChosen() {
         turnedOn.append(tr("Lookdev"));
     }
     setQuality(QStringLiteral("refine"));
-    viewport_->renderer().lookdev().resetAccumulation();
-    viewport_->update();
+    views_.viewport->renderer().lookdev().resetAccumulation();
+    views_.viewport->update();
     if (!turnedOn.isEmpty())
         note(tr("Render turned on %1 in Display").arg(turnedOn.join(tr(" and "))));
 }
@@ -126,10 +139,10 @@ void MainWindow::renderChosen() {
 void MainWindow::overlayModeChanged(int mode) {
     const auto chosen = OverlayHost::Mode(mode);
     if (chosen != OverlayHost::Mode::Groom)
-        viewport_->setToolMode(Viewport::ToolMode::Camera);
+        views_.viewport->setToolMode(Viewport::ToolMode::Camera);
     const bool showCards =
         chosen == OverlayHost::Mode::Cards && document() && !document()->cardsNodes().empty();
-    CardsPanel* cards = overlay_->cardsPanel();
+    CardsPanel* cards = views_.overlay->cardsPanel();
     const bool cardsChange = cards->showsCards() != showCards;
     if (cardsChange) {
         cards->setShowCards(showCards);
@@ -155,20 +168,14 @@ void MainWindow::brushChosen(const std::string& mode) {
         report(QString::fromUtf8(error.what()), true);
         return;
     }
-    viewport_->setToolMode(Viewport::ToolMode::Brush);
-    brushPanel_->refresh();
-    viewport_->updateBrushOverlay();
+    views_.viewport->setToolMode(Viewport::ToolMode::Brush);
+    views_.brushPanel->refresh();
+    views_.viewport->updateBrushOverlay();
     refreshOverlay();
 }
 
-void MainWindow::selectToggled() {
-    viewport_->setToolMode(viewport_->toolMode() == Viewport::ToolMode::Select
-                               ? Viewport::ToolMode::Camera
-                               : Viewport::ToolMode::Select);
-}
-
 void MainWindow::brushBarEdited(bool live) {
-    const BrushBar::Settings& bar = overlay_->brushBar()->settings();
+    const BrushBar::Settings& bar = views_.overlay->brushBar()->settings();
     BrushToolSettings& settings = brushSession_.tool.settings;
     settings.setRadius(bar.radius);
     settings.brush.strength = bar.strength;
@@ -176,16 +183,16 @@ void MainWindow::brushBarEdited(bool live) {
     if (bar.symmetry != brushBarSymmetryIndex(settings))
         settings.setSymmetry(brushBarSymmetryName(bar.symmetry));
     settings.pressure = bar.pressure;
-    viewport_->syncBrushView();
-    viewport_->updateBrushOverlay();
+    views_.viewport->syncBrushView();
+    views_.viewport->updateBrushOverlay();
     if (!live)
-        brushPanel_->refresh();
+        views_.brushPanel->refresh();
 }
 
 void MainWindow::graphSelectionChanged(const std::string& node) {
-    nodeParams_->setNode(node);
+    views_.nodeParams->setNode(node);
     if (node.empty()) {
-        overlay_->setPanelVisible(7, false);
+        views_.overlay->setPanelVisible(7, false);
         return;
     }
     std::string category;
@@ -194,10 +201,10 @@ void MainWindow::graphSelectionChanged(const std::string& node) {
             if (const auto found = spec->find("category");
                 found != spec->end() && found->is_string())
                 category = found->get<std::string>();
-    overlay_->rebuildPanel(7, tr("Node Settings"), theme::nodeCategoryColor(category));
-    overlay_->setPanelVisible(7, true);
-    if (const FloatingPanel* frame = overlay_->panel(7); frame && frame->isVisible())
-        graphView_->scrollClear(frame->geometry());
+    views_.overlay->rebuildPanel(7, tr("Node Settings"), theme::nodeCategoryColor(category));
+    views_.overlay->setPanelVisible(7, true);
+    if (const FloatingPanel* frame = views_.overlay->panel(7); frame && frame->isVisible())
+        views_.graphView->scrollClear(frame->geometry());
 }
 
 void MainWindow::viewNodeChosen(const std::string& node) {

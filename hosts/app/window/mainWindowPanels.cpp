@@ -51,25 +51,26 @@ void MainWindow::buildPanels() {
     nodesLayout->setContentsMargins(0, 0, 0, 0);
     auto* nodeSplitter = new QSplitter(Qt::Vertical, nodes);
     nodesLayout->addWidget(nodeSplitter);
-    nodeList_ = new QListWidget(nodeSplitter);
-    nodeList_->setObjectName("nodeList");
+    views_.nodeList = new QListWidget(nodeSplitter);
+    views_.nodeList->setObjectName("nodeList");
     // A failing node's mark comes from a fallback font of taller lines: rows keep one height.
-    nodeList_->setUniformItemSizes(true);
-    nodeListParams_ = new ParamPanel(nodeSplitter);
-    nodeListParams_->setObjectName("nodeListParams");
-    nodeSplitter->addWidget(nodeList_);
-    nodeSplitter->addWidget(nodeListParams_);
+    views_.nodeList->setUniformItemSizes(true);
+    views_.nodeListParams = new ParamPanel(nodeSplitter);
+    views_.nodeListParams->setObjectName("nodeListParams");
+    nodeSplitter->addWidget(views_.nodeList);
+    nodeSplitter->addWidget(views_.nodeListParams);
     nodeSplitter->setStretchFactor(1, 1);
-    overlay_->addPanel(1, tr("Node List"), theme::blue(), nodes);
-    connect(nodeList_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* current) {
-        nodeListParams_->setNode(current ? current->data(Qt::UserRole).toString().toStdString()
-                                         : std::string());
-    });
+    views_.overlay->addPanel(1, tr("Node List"), theme::blue(), nodes);
+    connect(views_.nodeList, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* current) {
+                views_.nodeListParams->setNode(
+                    current ? current->data(Qt::UserRole).toString().toStdString() : std::string());
+            });
 
-    nodeParams_ = new ParamPanel;
-    nodeParams_->setObjectName("nodeParams");
-    overlay_->addPanel(7, tr("Node Settings"), theme::blue(), nodeParams_);
-    for (ParamPanel* panel : {nodeListParams_, nodeParams_}) {
+    views_.nodeParams = new ParamPanel;
+    views_.nodeParams->setObjectName("nodeParams");
+    views_.overlay->addPanel(7, tr("Node Settings"), theme::blue(), views_.nodeParams);
+    for (ParamPanel* panel : {views_.nodeListParams, views_.nodeParams}) {
         connect(panel, &ParamPanel::edited, this, [this] { graphChanged(); });
         connect(panel, &ParamPanel::dragging, this, [this](bool on) { setViewportPaused(on); });
         connect(panel, &ParamPanel::message, this,
@@ -77,131 +78,131 @@ void MainWindow::buildPanels() {
         connect(panel, &ParamPanel::notice, this, [this](const QString& text) { note(text); });
     }
 
-    overlay_->addPanel(5, tr("Display"), theme::purple(), buildDisplayPage());
+    views_.overlay->addPanel(5, tr("Display"), theme::purple(), buildDisplayPage());
 
-    mapsPanel_ = new MapsPanel;
-    mapsPanel_->setObjectName("mapsPanel");
-    mapsPanel_->setBrushSession(&brushSession_);
-    overlay_->addPanel(2, tr("Maps"), theme::yellow(), mapsPanel_);
-    connect(mapsPanel_, &MapsPanel::edited, this, [this] {
+    views_.mapsPanel = new MapsPanel;
+    views_.mapsPanel->setObjectName("mapsPanel");
+    views_.mapsPanel->setBrushSession(&brushSession_);
+    views_.overlay->addPanel(2, tr("Maps"), theme::yellow(), views_.mapsPanel);
+    connect(views_.mapsPanel, &MapsPanel::edited, this, [this] {
         guidesChanged();
         refreshScalpMaps();
-        nodeListParams_->scheduleRebuild();
-        nodeParams_->scheduleRebuild();
+        views_.nodeListParams->scheduleRebuild();
+        views_.nodeParams->scheduleRebuild();
     });
-    connect(mapsPanel_, &MapsPanel::displayChanged, this, [this] {
+    connect(views_.mapsPanel, &MapsPanel::displayChanged, this, [this] {
         refreshScalpMaps();
         refreshDisplay();
     });
-    connect(mapsPanel_, &MapsPanel::brushChanged, this, [this] {
-        brushPanel_->refresh();
+    connect(views_.mapsPanel, &MapsPanel::brushChanged, this, [this] {
+        views_.brushPanel->refresh();
         refreshOverlay();
     });
-    connect(mapsPanel_, &MapsPanel::message, this,
+    connect(views_.mapsPanel, &MapsPanel::message, this,
             [this](const QString& text) { report(text, true); });
 
-    lookPanel_ = new LookPanel;
-    lookPanel_->setObjectName("lookPanel");
-    overlay_->addPanel(4, tr("Look Settings"), theme::yellow(), lookPanel_);
+    views_.lookPanel = new LookPanel;
+    views_.lookPanel->setObjectName("lookPanel");
+    views_.overlay->addPanel(4, tr("Look Settings"), theme::yellow(), views_.lookPanel);
 
-    brushPanel_ = new BrushPanel;
-    brushPanel_->setObjectName("brushPanel");
-    overlay_->addPanel(6, tr("Brush"), theme::blue(), brushPanel_);
+    views_.brushPanel = new BrushPanel;
+    views_.brushPanel->setObjectName("brushPanel");
+    views_.overlay->addPanel(6, tr("Brush"), theme::blue(), views_.brushPanel);
 
-    helpLabel_ = new QLabel;
-    helpLabel_->setObjectName("helpLabel");
-    helpLabel_->setWordWrap(true);
-    helpLabel_->setTextFormat(Qt::RichText);
-    helpLabel_->setOpenExternalLinks(true);
-    helpLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    overlay_->addPanel(8, tr("Help"), theme::blue(), new FitScrollArea(helpLabel_));
+    views_.helpLabel = new QLabel;
+    views_.helpLabel->setObjectName("helpLabel");
+    views_.helpLabel->setWordWrap(true);
+    views_.helpLabel->setTextFormat(Qt::RichText);
+    views_.helpLabel->setOpenExternalLinks(true);
+    views_.helpLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    views_.overlay->addPanel(8, tr("Help"), theme::blue(), new FitScrollArea(views_.helpLabel));
 
-    brushPanel_->setBrushSession(&brushSession_);
-    connect(brushPanel_, &BrushPanel::settingsChanged, this, [this] {
-        viewport_->syncBrushView();
-        viewport_->updateBrushOverlay();
+    views_.brushPanel->setBrushSession(&brushSession_);
+    connect(views_.brushPanel, &BrushPanel::settingsChanged, this, [this] {
+        views_.viewport->syncBrushView();
+        views_.viewport->updateBrushOverlay();
         refreshOverlay();
     });
-    connect(brushPanel_, &BrushPanel::message, this,
+    connect(views_.brushPanel, &BrushPanel::message, this,
             [this](const QString& text) { report(text, true); });
 
-    guidesPanel_ = new GuidesPanel;
-    guidesPanel_->setObjectName("guidesPanel");
-    overlay_->addPanel(0, tr("Guide groups"), theme::emerald(), guidesPanel_);
-    connect(guidesPanel_, &GuidesPanel::edited, this, [this] { guidesChanged(); });
+    views_.guidesPanel = new GuidesPanel;
+    views_.guidesPanel->setObjectName("guidesPanel");
+    views_.overlay->addPanel(0, tr("Guide groups"), theme::emerald(), views_.guidesPanel);
+    connect(views_.guidesPanel, &GuidesPanel::edited, this, [this] { guidesChanged(); });
 
-    correctivesPanel_ = new CorrectivesPanel;
-    correctivesPanel_->setObjectName("correctivesPanel");
-    overlay_->addPanel(3, tr("Correctives"), theme::red(), correctivesPanel_);
-    correctivesPanel_->setBrushSession(&brushSession_);
-    connect(correctivesPanel_, &CorrectivesPanel::edited, this, [this] { guidesChanged(); });
-    connect(correctivesPanel_, &CorrectivesPanel::message, this,
+    views_.correctivesPanel = new CorrectivesPanel;
+    views_.correctivesPanel->setObjectName("correctivesPanel");
+    views_.overlay->addPanel(3, tr("Correctives"), theme::red(), views_.correctivesPanel);
+    views_.correctivesPanel->setBrushSession(&brushSession_);
+    connect(views_.correctivesPanel, &CorrectivesPanel::edited, this, [this] { guidesChanged(); });
+    connect(views_.correctivesPanel, &CorrectivesPanel::message, this,
             [this](const QString& text) { report(text, true); });
 
-    connect(guidesPanel_, &GuidesPanel::displayChanged, this, [this] {
+    connect(views_.guidesPanel, &GuidesPanel::displayChanged, this, [this] {
         if (document())
             shown_.display.hiddenGroups = document()->hiddenGroups();
         refreshDisplay();
-        guidesPanel_->refresh();
+        views_.guidesPanel->refresh();
     });
-    connect(guidesPanel_, &GuidesPanel::message, this,
+    connect(views_.guidesPanel, &GuidesPanel::message, this,
             [this](const QString& text) { report(text, true); });
 
-    connect(lookPanel_, &LookPanel::materialChanged, this, [this] {
+    connect(views_.lookPanel, &LookPanel::materialChanged, this, [this] {
         if (lookSyncing_)
             return;
-        overlay_->lookCard()->setMaterial(lookPanel_->material());
+        views_.overlay->lookCard()->setMaterial(views_.lookPanel->material());
         applyLook();
     });
-    connect(lookPanel_, &LookPanel::lightingChanged, this, [this] {
+    connect(views_.lookPanel, &LookPanel::lightingChanged, this, [this] {
         if (lookSyncing_)
             return;
-        overlay_->lookCard()->setLighting(lookPanel_->lighting());
+        views_.overlay->lookCard()->setLighting(views_.lookPanel->lighting());
         applyLook();
     });
-    connect(lookPanel_, &LookPanel::surfaceChanged, this,
+    connect(views_.lookPanel, &LookPanel::surfaceChanged, this,
             [this](int index, const SurfaceMaterial& material) {
                 if (lookSyncing_)
                     return;
                 if (index == 0) {
-                    viewport_->renderer().setScalpMaterial(material);
+                    views_.viewport->renderer().setScalpMaterial(material);
                 } else if (index >= 1 && index <= int(shown_.surfaces.size())) {
                     shown_.surfaces[size_t(index - 1)]->material = material;
-                    viewport_->renderer().invalidateLook();
+                    views_.viewport->renderer().invalidateLook();
                 }
                 refreshSurfaces();
-                viewport_->update();
+                views_.viewport->update();
             });
 
     refreshSurfaces();
-    overlay_->lookCard()->setMaterial(lookPanel_->material());
-    overlay_->lookCard()->setLighting(lookPanel_->lighting());
+    views_.overlay->lookCard()->setMaterial(views_.lookPanel->material());
+    views_.overlay->lookCard()->setLighting(views_.lookPanel->lighting());
     applyLook();
 
-    for (ParamPanel* panel : {nodeListParams_, nodeParams_})
+    for (ParamPanel* panel : {views_.nodeListParams, views_.nodeParams})
         connect(panel, &ParamPanel::paintParamRequested, this,
                 [this](const std::string& node, const std::string& name) {
                     paintParam(QString::fromStdString(node), QString::fromStdString(name),
                                QStringLiteral("vertices"));
                 });
-    connect(mapsPanel_, &MapsPanel::paintRequested, this, [this] {
+    connect(views_.mapsPanel, &MapsPanel::paintRequested, this, [this] {
         showMode(QStringLiteral("groom"));
-        viewport_->setToolMode(Viewport::ToolMode::Brush);
-        brushPanel_->refresh();
-        viewport_->updateBrushOverlay();
+        views_.viewport->setToolMode(Viewport::ToolMode::Brush);
+        views_.brushPanel->refresh();
+        views_.viewport->updateBrushOverlay();
         refreshOverlay();
     });
-    connect(mapsPanel_, &MapsPanel::paintParamRequested, this,
+    connect(views_.mapsPanel, &MapsPanel::paintParamRequested, this,
             [this](const std::string& node, const std::string& param, const std::string& kind) {
                 paintParam(QString::fromStdString(node), QString::fromStdString(param),
                            QString::fromStdString(kind));
             });
-    connect(correctivesPanel_, &CorrectivesPanel::targetChanged, this, [this] {
-        const bool targeted =
-            !correctivesPanel_->sculptNode().empty() || !correctivesPanel_->targetLayer().empty();
-        if (targeted && viewport_->toolMode() != Viewport::ToolMode::Brush) {
+    connect(views_.correctivesPanel, &CorrectivesPanel::targetChanged, this, [this] {
+        const bool targeted = !views_.correctivesPanel->sculptNode().empty() ||
+                              !views_.correctivesPanel->targetLayer().empty();
+        if (targeted && views_.viewport->toolMode() != Viewport::ToolMode::Brush) {
             showMode(QStringLiteral("groom"));
-            viewport_->setToolMode(Viewport::ToolMode::Brush);
+            views_.viewport->setToolMode(Viewport::ToolMode::Brush);
         }
         refreshOverlay();
     });
@@ -211,20 +212,20 @@ void MainWindow::note(const QString& text) {
     lastMessage_ = text;
     printMessage(text);
     if (interactive_ && isVisible())
-        overlay_->setStatusText(text, false);
+        views_.overlay->setStatusText(text, false);
 }
 
 void MainWindow::report(const QString& text, bool show) {
     lastMessage_ = text;
     printMessage(text);
     if (show && isVisible())
-        overlay_->setStatusText(text, true);
+        views_.overlay->setStatusText(text, true);
 }
 
 void MainWindow::refreshDisplay() {
     // Callers change the renderer's other state first and count on this frame.
     if (document() && !loadDisplay())
-        viewport_->update();
+        views_.viewport->update();
 }
 
 bool MainWindow::loadDisplay() {
@@ -243,11 +244,11 @@ bool MainWindow::loadDisplay() {
         return renderer.setClumpLod(shown_.display.clumpLod, shown_.display.clumpLodError) ||
                changed;
     };
-    bool changed = loadStrandValues(viewport_->renderer());
+    bool changed = loadStrandValues(views_.viewport->renderer());
     changed = loadLook() || changed;
     if (changed)
-        viewport_->update();
-    changed = viewport_->setDisplayFrame(frame) || changed;
+        views_.viewport->update();
+    changed = views_.viewport->setDisplayFrame(frame) || changed;
     if (offscreen_) {
         loadStrandValues(*offscreen_->renderer);
         offscreen_->renderer->setDisplayFrame(frame);
@@ -264,10 +265,10 @@ void MainWindow::refreshOverlay() {
     bar.falloff = settings.brush.falloff.hardness;
     bar.symmetry = settings.brush.topologySymmetry ? 3 : settings.brush.symmetryAxis;
     bar.pressure = settings.pressure;
-    overlay_->brushBar()->setSettings(bar);
-    const Viewport::ToolMode tool = viewport_->toolMode();
-    overlay_->setBrushMode(tool == Viewport::ToolMode::Brush ? bar.mode : std::string(),
-                           tool == Viewport::ToolMode::Select);
+    views_.overlay->brushBar()->setSettings(bar);
+    const Viewport::ToolMode tool = views_.viewport->toolMode();
+    views_.overlay->setBrushMode(tool == Viewport::ToolMode::Brush ? bar.mode : std::string(),
+                                 tool == Viewport::ToolMode::Select);
 }
 
 void MainWindow::refreshStats() {
@@ -296,23 +297,24 @@ void MainWindow::refreshStats() {
                                       : theme::textMuted();
     // A dab's time once a stroke has made one, before that the evaluation's, named as such.
     const bool stroked = readings_.lastDabRefreshMs > 0.0;
-    overlay_->setBrushReadout(
+    views_.overlay->setBrushReadout(
         shownCount, stroked ? readings_.lastDabRefreshMs : readings_.lastRefreshMs,
         stroked ? ReadoutTime::dab : ReadoutTime::evaluation, tag, tagColor, thinning.fullStrands,
-        thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
-    const GroomRenderer& renderer = viewport_->renderer();
-    const LightingSetup& lighting = lookPanel_->lighting();
+        thinning.byBudget ? views_.displayPage->pointBudgetSlider()->value() : 0.0);
+    const GroomRenderer& renderer = views_.viewport->renderer();
+    const LightingSetup& lighting = views_.lookPanel->lighting();
     const bool refining =
         shown_.lookdevOn && shown_.display.colorMode == 0 && lighting.quality == 1;
-    overlay_->setRefinement(refining, renderer.lookdev().sampleIndex(),
-                            refineSampleTarget(lighting.refineSamples), viewport_->frameMs());
+    views_.overlay->setRefinement(refining, renderer.lookdev().sampleIndex(),
+                                  refineSampleTarget(lighting.refineSamples),
+                                  views_.viewport->frameMs());
 }
 
 MainWindow::ReadoutFacts MainWindow::readoutFacts() const {
     ReadoutFacts facts;
     const StrandSet* shown = document() ? lender_.session().lastResult().strands.get() : nullptr;
     facts.strands = shown && shown->strandCount() > 0;
-    const GroomRenderer& renderer = viewport_->renderer();
+    const GroomRenderer& renderer = views_.viewport->renderer();
     facts.drawnBy = !renderer.groomInLastFrame() ? DrawnBy::Nothing
                     : renderer.gpuPreviewRan()   ? DrawnBy::GpuPreview
                     : renderer.lookdevDrew()     ? DrawnBy::Lookdev
@@ -321,14 +323,14 @@ MainWindow::ReadoutFacts MainWindow::readoutFacts() const {
 }
 
 void MainWindow::notePreviewFrame() {
-    const GroomRenderer& renderer = viewport_->renderer();
+    const GroomRenderer& renderer = views_.viewport->renderer();
     if (!renderer.groomInLastFrame())
         return;
     if (renderer.gpuPreviewRan()) {
-        previewTimes_.previewFrameMs = viewport_->renderCpuMs();
+        previewTimes_.previewFrameMs = views_.viewport->renderCpuMs();
         previewAwaitsCpu_ = true;
     } else {
-        previewTimes_.plainFrameMs = viewport_->renderCpuMs();
+        previewTimes_.plainFrameMs = views_.viewport->renderCpuMs();
     }
 }
 
@@ -336,7 +338,7 @@ void MainWindow::noteCpuEvaluation(double ms) {
     if (!std::exchange(previewAwaitsCpu_, false))
         return;
     previewTimes_.cpuEvaluateMs = ms;
-    displayPage_->showPreviewSpeed(previewTimes_);
+    views_.displayPage->showPreviewSpeed(previewTimes_);
 }
 
 void MainWindow::scheduleStats() {
@@ -358,7 +360,7 @@ void MainWindow::applyScene() {
     std::vector<std::shared_ptr<Surface>> shown = shown_.surfaces;
     if (shown_.cards.surface)
         shown.push_back(shown_.cards.surface);
-    viewport_->renderer().setProps(shown);
+    views_.viewport->renderer().setProps(shown);
     if (offscreen_)
         offscreen_->renderer->setProps(shown);
     if (!document())
@@ -370,25 +372,25 @@ void MainWindow::applyScene() {
     lender_.session().setNamedMeshes(std::move(meshes));
 }
 
-bool MainWindow::graphVisible() const { return !graphView_->isHidden(); }
+bool MainWindow::graphVisible() const { return !views_.graphView->isHidden(); }
 
 void MainWindow::setGraphVisible(bool visible) {
     if (visible && !document()) {
         report(tr("No groom open: nothing to show in the graph"), true);
         return;
     }
-    graphView_->setDocument(visible ? document() : nullptr);
+    views_.graphView->setDocument(visible ? document() : nullptr);
     if (visible) {
-        graphView_->setNodeStats(lender_.session().cachedNodeNames());
-        graphView_->setNodeNotes(document()->nodeNotes());
-        graphView_->setNodeMessages(document()->messages());
+        views_.graphView->setNodeStats(lender_.session().cachedNodeNames());
+        views_.graphView->setNodeNotes(document()->nodeNotes());
+        views_.graphView->setNodeMessages(document()->messages());
     }
     actions_.graphAction->setChecked(visible);
     // Shown: what the editor now holds; hidden: the groom's own count.
     std::size_t count = document() ? document()->nodes().size() : 0;
     if (visible)
-        count = graphView_->state().nodes.size();
-    overlay_->setGraphShown(visible, int(count));
+        count = views_.graphView->state().nodes.size();
+    views_.overlay->setGraphShown(visible, int(count));
 }
 
 } // namespace velloran::app

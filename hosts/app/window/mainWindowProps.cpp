@@ -90,16 +90,16 @@ bool MainWindow::setPropSetting(const QString& text) {
         report(tr("Cannot set %1 on %2").arg(text, QString::fromStdString(surface.name)), true);
         return false;
     }
-    viewport_->renderer().invalidateLook();
+    views_.viewport->renderer().invalidateLook();
     refreshSurfaces();
-    viewport_->update();
+    views_.viewport->update();
     return true;
 }
 
 void MainWindow::occlusionLanded() {
     refreshSurfaces();
-    viewport_->renderer().lookdev().resetAccumulation();
-    viewport_->update();
+    views_.viewport->renderer().lookdev().resetAccumulation();
+    views_.viewport->update();
 }
 
 } // namespace velloran::app

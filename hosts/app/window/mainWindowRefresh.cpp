@@ -32,14 +32,14 @@ namespace velloran::app {
 
 EvaluationRequest MainWindow::viewRequest() const {
     EvaluationRequest request;
-    request.density = float(displayPage_->densitySlider()->value());
+    request.density = float(views_.displayPage->densitySlider()->value());
     request.strokeDensity = brushSession_.sculptDensity;
-    request.pointBudget = displayPage_->pointBudgetSlider()->value() * 1000.0;
+    request.pointBudget = views_.displayPage->pointBudgetSlider()->value() * 1000.0;
     if (document() && !shown_.viewNode.empty() && document()->node(shown_.viewNode))
         request.viewNode = shown_.viewNode;
     request.interactive = true;
-    const bool cards = shown_.display.cardView || overlay_->cardsPanel()->showsCards() ||
-                       overlay_->mode() == OverlayHost::Mode::Cards;
+    const bool cards = shown_.display.cardView || views_.overlay->cardsPanel()->showsCards() ||
+                       views_.overlay->mode() == OverlayHost::Mode::Cards;
     // The cards graph builds the shown cards from every strand: the live graph's Cards nodes pass
     // their strands through rather than build them a second time at the view's budget.
     request.wantCards = cards;
@@ -99,8 +99,9 @@ void MainWindow::refresh(bool forced) {
 
 void MainWindow::setGuideFlags(bool groomMode, bool cardsShown) {
     shown_.display.showGuides =
-        displayPage_->guidesCheck()->isChecked() && !cardsShown && groomMode;
-    shown_.display.showTubes = displayPage_->tubesCheck()->isChecked() && !cardsShown && groomMode;
+        views_.displayPage->guidesCheck()->isChecked() && !cardsShown && groomMode;
+    shown_.display.showTubes =
+        views_.displayPage->tubesCheck()->isChecked() && !cardsShown && groomMode;
 }
 
 void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequest& request,
@@ -123,13 +124,13 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     }
 
     const uint64_t guides = result.hierarchy ? result.hierarchy->guides.size() : 0;
-    if (overlay_->startHintShown() && guides > 0)
-        overlay_->showStartHint(false);
+    if (views_.overlay->startHintShown() && guides > 0)
+        views_.overlay->showStartHint(false);
     const std::shared_ptr<const ScalpMesh> scalp =
         result.scalp ? result.scalp : document()->scene->scalpAt(document()->currentTime);
-    viewport_->setScalp(scalp);
+    views_.viewport->setScalp(scalp);
 
-    const CardsPanel* cardsPanel = overlay_->cardsPanel();
+    const CardsPanel* cardsPanel = views_.overlay->cardsPanel();
     const bool cardsShown =
         cardsPanel->showsCards() && result.cardMesh && !result.cardMesh->cards.empty();
     const CardBakeResult* bake = document()->cardBake();
@@ -138,13 +139,13 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     // depth, would cover it.
     shown_.display.showCards = cardsShown && !bakedShown;
     shown_.display.cardOption = shown_.display.showCards;
-    setGuideFlags(overlay_->mode() == OverlayHost::Mode::Groom, cardsShown);
+    setGuideFlags(views_.overlay->mode() == OverlayHost::Mode::Groom, cardsShown);
 
     const std::shared_ptr<const StrandSet> hair = cardsShown ? nullptr : result.strands;
     const HairChange change{result.serial, result.baseSerial, result.changes, !lookEditLanding_};
     lookEditLanding_ = false;
     // A result the viewport shows already draws nothing: a commit after a drag's last step.
-    bool pictureChanged = viewport_->renderer().setHair(hair, result.strandsRevision, change);
+    bool pictureChanged = views_.viewport->renderer().setHair(hair, result.strandsRevision, change);
     if (offscreen_) {
         offscreen_->renderer->setScalp(scalp);
         offscreen_->renderer->setHair(hair, result.strandsRevision, change);
@@ -168,17 +169,17 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     }
 
     if (!loadDisplay() && pictureChanged)
-        viewport_->update();
+        views_.viewport->update();
     if (request.wantCards)
         refreshCards();
     if (isVisible()) {
-        graphView_->setNodeStats(session.cachedNodeNames());
-        graphView_->setNodeNotes(document()->nodeNotes());
-        graphView_->setNodeMessages(document()->messages());
+        views_.graphView->setNodeStats(session.cachedNodeNames());
+        views_.graphView->setNodeNotes(document()->nodeNotes());
+        views_.graphView->setNodeMessages(document()->messages());
     }
     markNodeList();
-    nodeListParams_->rebuild();
-    nodeParams_->rebuild();
+    views_.nodeListParams->rebuild();
+    views_.nodeParams->rebuild();
 
     if (strokePreviewed && !gpuPreview_.currentPlan() && request.warmNode.empty()) {
         std::string reason;
@@ -197,15 +198,15 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
         const PreviewThinning thinning = session.liveGraph()
                                              ? previewThinning(session.liveGraph()->graph, shown)
                                              : PreviewThinning{};
-        readings_.evaluationStatus =
-            evaluationStatus(shown, result.strands ? result.strands->pointCount() : 0, guides,
-                             readings_.lastRefreshMs, thinning.fullStrands,
-                             thinning.byBudget ? displayPage_->pointBudgetSlider()->value() : 0.0);
+        readings_.evaluationStatus = evaluationStatus(
+            shown, result.strands ? result.strands->pointCount() : 0, guides,
+            readings_.lastRefreshMs, thinning.fullStrands,
+            thinning.byBudget ? views_.displayPage->pointBudgetSlider()->value() : 0.0);
         if (!forced)
             report(readings_.evaluationStatus, false);
         scheduleStats();
     }
-    if (!forced && viewport_->toolMode() == Viewport::ToolMode::Brush && !strokeLive())
+    if (!forced && views_.viewport->toolMode() == Viewport::ToolMode::Brush && !strokeLive())
         startCommit();
 }
 
@@ -240,7 +241,7 @@ bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
     } catch (const std::exception&) {
         return false;
     }
-    commitPoll_->start();
+    views_.commitPoll->start();
     commitClock_.start();
     return true;
 }
@@ -252,13 +253,13 @@ void MainWindow::graphChanged() {
     refreshUndoRedo();
     refreshNodeList();
     refreshHairColor();
-    overlay_->setNodeCount(document() ? int(document()->nodes().size()) : 0);
+    views_.overlay->setNodeCount(document() ? int(document()->nodes().size()) : 0);
     if (isVisible())
-        graphView_->reload();
-    nodeListParams_->scheduleRebuild();
-    nodeParams_->scheduleRebuild();
-    mapsPanel_->refresh();
-    overlay_->cardsPanel()->refresh();
+        views_.graphView->reload();
+    views_.nodeListParams->scheduleRebuild();
+    views_.nodeParams->scheduleRebuild();
+    views_.mapsPanel->refresh();
+    views_.overlay->cardsPanel()->refresh();
     refreshCards();
 }
 
@@ -266,7 +267,7 @@ void MainWindow::guidesChanged() {
     refresh(false);
     refreshUndoRedo();
     refreshSelection();
-    mapsPanel_->refresh();
+    views_.mapsPanel->refresh();
 }
 
 } // namespace velloran::app

@@ -16,7 +16,7 @@
 namespace velloran::app {
 
 void MainWindow::refreshHairColor() {
-    overlay_->lookCard()->setGroomColor(
+    views_.overlay->lookCard()->setGroomColor(
         readGroomColor(document(), lastNodeOfType(document(), "HairColor")));
 }
 
@@ -27,10 +27,10 @@ void MainWindow::refreshSelection() {
                 lender_.session().currentHierarchy())
             for (const GuideGroup& group : guides->groups)
                 groups.push_back(group.name);
-    brushPanel_->setGroups(groups);
-    brushPanel_->refresh();
-    guidesPanel_->refresh();
-    correctivesPanel_->refresh();
+    views_.brushPanel->setGroups(groups);
+    views_.brushPanel->refresh();
+    views_.guidesPanel->refresh();
+    views_.correctivesPanel->refresh();
 }
 
 bool MainWindow::setTime(double frame) {
@@ -39,7 +39,7 @@ bool MainWindow::setTime(double frame) {
         return false;
     }
     document()->setTime(frame);
-    overlay_->timeline()->setFrame(frame);
+    views_.overlay->timeline()->setFrame(frame);
     refresh(false);
     refreshFrameRange();
     return true;
@@ -52,7 +52,7 @@ void MainWindow::showTime(double frame) {
     refresh(true);
     ++readings_.framesShown;
     refreshFrameRange();
-    correctivesPanel_->refresh();
+    views_.correctivesPanel->refresh();
 }
 
 bool MainWindow::setFollowScalp(bool on) {
@@ -68,7 +68,7 @@ bool MainWindow::setFollowScalp(bool on) {
 }
 
 void MainWindow::showCards(bool on) {
-    overlay_->cardsPanel()->setShowCards(on);
+    views_.overlay->cardsPanel()->setShowCards(on);
     refresh(false);
 }
 

@@ -40,11 +40,11 @@ bool MainWindow::saveImage(const QString& path) {
         return false;
     }
     // A viewport never shown keeps a placeholder geometry: it has no size of its own.
-    const QSize viewSize = viewport_->isVisible() ? viewport_->size() : QSize();
-    const QSize size = imageSaveSize(viewSize, viewport_->devicePixelRatioF());
-    const int frames = overlay_->mode() == OverlayHost::Mode::Look ? 32 : 1;
-    auto* run = new ImageSaveRun(makeOffscreenRenderer(), viewport_->camera(), size, frames, path,
-                                 &lender_.command().cancelRequested(), this);
+    const QSize viewSize = views_.viewport->isVisible() ? views_.viewport->size() : QSize();
+    const QSize size = imageSaveSize(viewSize, views_.viewport->devicePixelRatioF());
+    const int frames = views_.overlay->mode() == OverlayHost::Mode::Look ? 32 : 1;
+    auto* run = new ImageSaveRun(makeOffscreenRenderer(), views_.viewport->camera(), size, frames,
+                                 path, &lender_.command().cancelRequested(), this);
     imageSave_ = run;
     // No widget stays live: Escape stops the frames, a close waits for them to stop.
     beginBusy(tr("image save"), nullptr);
@@ -52,9 +52,10 @@ bool MainWindow::saveImage(const QString& path) {
     // The frames' progress goes to the status line alone: the log keeps the start and the end.
     connect(run, &ImageSaveRun::frameBegun, this, [this, name](int frame, int total) {
         if (interactive_ && isVisible())
-            overlay_->setStatusText(tr("Saving the image %1: frame %2 of %3 (Esc stops)")
-                                        .arg(name, QString::number(frame), QString::number(total)),
-                                    false);
+            views_.overlay->setStatusText(
+                tr("Saving the image %1: frame %2 of %3 (Esc stops)")
+                    .arg(name, QString::number(frame), QString::number(total)),
+                false);
     });
     connect(run, &ImageSaveRun::finished, this,
             [this, run](ImageSaveRun::Outcome outcome) { finishImageSave(*run, outcome); });

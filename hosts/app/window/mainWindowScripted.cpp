@@ -32,33 +32,33 @@ void changeLighting(LookPanel& panel, LookCard& card,
 } // namespace
 
 void MainWindow::adjustCamera(float yaw, float pitch, float dolly) {
-    OrbitCamera& camera = viewport_->camera();
+    OrbitCamera& camera = views_.viewport->camera();
     camera.orbit(yaw, pitch);
     if (dolly > 0.0f)
         camera.dolly(dolly);
-    viewport_->renderer().lookdev().resetAccumulation();
-    viewport_->syncBrushView();
-    viewport_->update();
+    views_.viewport->renderer().lookdev().resetAccumulation();
+    views_.viewport->syncBrushView();
+    views_.viewport->update();
 }
 
 void MainWindow::lookAt(Vec3f target, float distance) {
-    OrbitCamera& camera = viewport_->camera();
+    OrbitCamera& camera = views_.viewport->camera();
     camera.target = target;
     if (distance > 0.0f)
         camera.distance = std::max(distance, 0.0001f);
-    viewport_->renderer().lookdev().resetAccumulation();
-    viewport_->syncBrushView();
-    viewport_->update();
+    views_.viewport->renderer().lookdev().resetAccumulation();
+    views_.viewport->syncBrushView();
+    views_.viewport->update();
 }
 
 void MainWindow::setLookdev(bool on) {
-    if (displayPage_->lookdevCheck()->isChecked() != on) {
-        displayPage_->lookdevCheck()->setChecked(on);
+    if (views_.displayPage->lookdevCheck()->isChecked() != on) {
+        views_.displayPage->lookdevCheck()->setChecked(on);
         return;
     }
     shown_.lookdevOn = on;
-    viewport_->renderer().setLookdev(on && shown_.display.colorMode == 0);
-    viewport_->update();
+    views_.viewport->renderer().setLookdev(on && shown_.display.colorMode == 0);
+    views_.viewport->update();
 }
 
 void MainWindow::setGpuPreview(bool on) {
@@ -67,12 +67,13 @@ void MainWindow::setGpuPreview(bool on) {
 }
 
 void MainWindow::showGpuPreview(bool on) {
-    if (displayPage_->gpuPreviewCheck() && displayPage_->gpuPreviewCheck()->isChecked() != on) {
-        displayPage_->gpuPreviewCheck()->setChecked(on);
+    if (views_.displayPage->gpuPreviewCheck() &&
+        views_.displayPage->gpuPreviewCheck()->isChecked() != on) {
+        views_.displayPage->gpuPreviewCheck()->setChecked(on);
         return;
     }
     gpuPreview_.setEnabled(on);
-    viewport_->update();
+    views_.viewport->update();
 }
 
 bool MainWindow::setScalpMaterial(const QString& name) {
@@ -81,14 +82,14 @@ bool MainWindow::setScalpMaterial(const QString& name) {
         report(tr("No surface preset '%1'").arg(name), true);
         return false;
     }
-    viewport_->renderer().setScalpMaterial(material);
+    views_.viewport->renderer().setScalpMaterial(material);
     refreshSurfaces();
-    viewport_->update();
+    views_.viewport->update();
     return true;
 }
 
 void MainWindow::setQuality(const QString& word) {
-    changeLighting(*lookPanel_, *overlay_->lookCard(),
+    changeLighting(*views_.lookPanel, *views_.overlay->lookCard(),
                    [&](LightingSetup& lighting) { lighting.quality = qualityOfWord(word); });
     applyLook();
 }
@@ -98,8 +99,8 @@ void MainWindow::noteRasteriser(bool software) {
         return;
     softwareRasteriserNoted_ = true;
     previewTimes_.softwareRasteriser = true;
-    displayPage_->showPreviewSpeed(previewTimes_);
-    changeLighting(*lookPanel_, *overlay_->lookCard(), [](LightingSetup& lighting) {
+    views_.displayPage->showPreviewSpeed(previewTimes_);
+    changeLighting(*views_.lookPanel, *views_.overlay->lookCard(), [](LightingSetup& lighting) {
         lighting.refineSamples = softwareRefineSamples(lighting.refineSamples);
     });
     applyLook();
@@ -109,14 +110,14 @@ void MainWindow::noteRasteriser(bool software) {
 }
 
 void MainWindow::setInteractiveQuality(const QString& word) {
-    changeLighting(*lookPanel_, *overlay_->lookCard(), [&](LightingSetup& lighting) {
+    changeLighting(*views_.lookPanel, *views_.overlay->lookCard(), [&](LightingSetup& lighting) {
         lighting.interactiveQuality = interactiveQualityOfWord(word);
     });
     applyLook();
 }
 
 void MainWindow::setTonemap(const QString& word) {
-    changeLighting(*lookPanel_, *overlay_->lookCard(),
+    changeLighting(*views_.lookPanel, *views_.overlay->lookCard(),
                    [&](LightingSetup& lighting) { lighting.toneMap = toneMapOfWord(word); });
     applyLook();
 }
@@ -127,17 +128,17 @@ bool MainWindow::setToolMode(const QString& word) {
         report(tr("No tool mode '%1' (camera, brush, select)").arg(word), true);
         return false;
     }
-    viewport_->setToolMode(Viewport::ToolMode(*mode));
+    views_.viewport->setToolMode(Viewport::ToolMode(*mode));
     return true;
 }
 
 void MainWindow::setTurntable(bool on) {
-    if (!turntableTimer_)
+    if (!views_.turntableTimer)
         return;
     if (on)
-        turntableTimer_->start();
+        views_.turntableTimer->start();
     else
-        turntableTimer_->stop();
+        views_.turntableTimer->stop();
 }
 
 void MainWindow::toggleSymmetry() {
@@ -151,9 +152,9 @@ void MainWindow::toggleSymmetry() {
     } else {
         settings.setSymmetry(shown_.lastSymmetry);
     }
-    viewport_->syncBrushView();
-    viewport_->updateBrushOverlay();
-    brushPanel_->refresh();
+    views_.viewport->syncBrushView();
+    views_.viewport->updateBrushOverlay();
+    views_.brushPanel->refresh();
     refreshOverlay();
     note((wasOn ? tr("Symmetry: %1 off") : tr("Symmetry: %1 on")).arg(symmetryLabel(toggled)));
 }

@@ -27,7 +27,7 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
         report(tr("A stroke needs at least one point"), true);
         return false;
     }
-    setBrushView(brushSession_, viewport_->camera(), viewSize.width(), viewSize.height());
+    setBrushView(brushSession_, views_.viewport->camera(), viewSize.width(), viewSize.height());
 
     GroomSession& session = lender_.session();
     QElapsedTimer clock;
@@ -117,7 +117,7 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
            false);
     if (steps.times)
         *steps.times = std::move(times);
-    viewport_->syncBrushView();
+    views_.viewport->syncBrushView();
     return true;
 }
 

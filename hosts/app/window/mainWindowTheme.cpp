@@ -28,7 +28,7 @@ bool MainWindow::chooseTheme(const QString& name) {
 }
 
 void MainWindow::setRailLabels(bool pinned, bool persist) {
-    overlay_->setRailLabelsPinned(pinned);
+    views_.overlay->setRailLabelsPinned(pinned);
     if (actions_.railLabelsAction)
         actions_.railLabelsAction->setChecked(pinned);
     if (persist)

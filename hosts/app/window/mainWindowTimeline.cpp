@@ -17,22 +17,50 @@ namespace velloran::app {
 
 // The cancel requests are wired with the long commands, so each keeps one connection.
 void MainWindow::wireTimeline() {
-    Timeline* timeline = overlay_->timeline();
+    Timeline* timeline = views_.overlay->timeline();
     connect(timeline, &Timeline::frameChanged, this, [this](double frame) { showTime(frame); });
     connect(timeline, &Timeline::rangeChanged, this, [this] { refreshFrameRange(); });
-    connect(timeline, &Timeline::playingChanged, this,
-            [this](bool playing) { playingChanged(playing); });
-    connect(timeline, &Timeline::followScalpChanged, this,
-            [this](bool on) { followScalpChanged(on); });
+    connect(timeline, &Timeline::playingChanged, this, [this](bool playing) {
+        if (!playing && document())
+            note(tr("Played %1, %2 dropped")
+                     .arg(countText(readings_.framesShown, tr("frame"), tr("frames")))
+                     .arg(views_.overlay->timeline()->droppedFrames()));
+        readings_.framesShown = 0;
+        refreshStats();
+    });
+    connect(timeline, &Timeline::followScalpChanged, this, [this](bool on) {
+        if (!document())
+            return;
+        document()->setFollowScalp(on);
+        refresh(false);
+        refreshTitle();
+    });
     connect(timeline, &Timeline::simulateRequested, this, [this] { simulateTo(-1); });
     connect(timeline, &Timeline::bakeRequested, this, [this] { bakeSimulation(-1); });
     connect(timeline, &Timeline::invalidateRequested, this, [this] { invalidateSimulation(); });
 
-    CardsPanel* cards = overlay_->cardsPanel();
-    connect(cards, &CardsPanel::edited, this, [this](bool live) { cardsEdited(live); });
+    CardsPanel* cards = views_.overlay->cardsPanel();
+    connect(cards, &CardsPanel::edited, this, [this](bool live) {
+        if (!live) {
+            graphChanged();
+            return;
+        }
+        refresh(true);
+        refreshCards();
+    });
     connect(cards, &CardsPanel::viewChanged, this, [this] { refresh(false); });
     connect(cards, &CardsPanel::bakeRequested, this, [this] { bakeCards(); });
-    connect(cards, &CardsPanel::addNodeRequested, this, [this] { addCardsNode(); });
+    connect(cards, &CardsPanel::addNodeRequested, this, [this] {
+        if (!document())
+            return;
+        std::string name;
+        if (const std::string error = document()->addCardsNode(&name); !error.empty()) {
+            report(tr("Cannot add a Cards node: %1").arg(QString::fromStdString(error)), true);
+            return;
+        }
+        views_.overlay->cardsPanel()->setShowCards(true);
+        graphChanged();
+    });
     connect(cards, &CardsPanel::openBakeFolderRequested, this, [this](const QString& folder) {
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
             report(tr("No file manager opened the bake's folder %1")
@@ -40,7 +68,7 @@ void MainWindow::wireTimeline() {
                    true);
     });
 
-    ExportPanel* exportPanel = overlay_->exportPanel();
+    ExportPanel* exportPanel = views_.overlay->exportPanel();
     connect(exportPanel, &ExportPanel::exportRequested, this, [this] { runExport(); });
     connect(exportPanel, &ExportPanel::browseRequested, this, [this] { chooseExportFile(); });
     connect(exportPanel, &ExportPanel::saveRequested, this, [this] { save(); });
@@ -48,16 +76,16 @@ void MainWindow::wireTimeline() {
 }
 
 void MainWindow::refreshFrameRange() {
-    const Timeline* timeline = overlay_->timeline();
+    const Timeline* timeline = views_.overlay->timeline();
     const bool animated = document() && document()->timeRange(nullptr, nullptr);
-    overlay_->exportPanel()->syncDocument(
+    views_.overlay->exportPanel()->syncDocument(
         document() != nullptr, document() ? document()->currentFrame() : 1.0, animated,
         animated ? timeline->first() : 1.0, animated ? timeline->last() : 1.0,
         document() ? QString::fromStdString(document()->filePath) : QString());
 }
 
 void MainWindow::refreshTimeline() {
-    Timeline* timeline = overlay_->timeline();
+    Timeline* timeline = views_.overlay->timeline();
     const bool animated = document() && (document()->scene->scalpCacheAnimated() ||
                                          document()->scene->cacheTimeRange(nullptr, nullptr) ||
                                          lender_.session().readsTime());
@@ -70,51 +98,13 @@ void MainWindow::refreshTimeline() {
         timeline->setFrame(document()->currentFrame());
         timeline->setFollowScalp(lender_.session().groom().followScalp,
                                  !document()->scene->file().scalpCache.file.empty());
-        overlay_->setTimelineVisible(true);
+        views_.overlay->setTimelineVisible(true);
     } else {
         timeline->setPlaying(false);
-        overlay_->setTimelineVisible(false);
+        views_.overlay->setTimelineVisible(false);
     }
     refreshSimulation();
     refreshFrameRange();
-}
-
-void MainWindow::playingChanged(bool playing) {
-    if (!playing && document())
-        note(tr("Played %1, %2 dropped")
-                 .arg(countText(readings_.framesShown, tr("frame"), tr("frames")))
-                 .arg(overlay_->timeline()->droppedFrames()));
-    readings_.framesShown = 0;
-    refreshStats();
-}
-
-void MainWindow::followScalpChanged(bool on) {
-    if (!document())
-        return;
-    document()->setFollowScalp(on);
-    refresh(false);
-    refreshTitle();
-}
-
-void MainWindow::cardsEdited(bool live) {
-    if (live) {
-        refresh(true);
-        refreshCards();
-    } else {
-        graphChanged();
-    }
-}
-
-void MainWindow::addCardsNode() {
-    if (!document())
-        return;
-    std::string name;
-    if (const std::string error = document()->addCardsNode(&name); !error.empty()) {
-        report(tr("Cannot add a Cards node: %1").arg(QString::fromStdString(error)), true);
-        return;
-    }
-    overlay_->cardsPanel()->setShowCards(true);
-    graphChanged();
 }
 
 } // namespace velloran::app

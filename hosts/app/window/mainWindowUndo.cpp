@@ -75,9 +75,9 @@ void MainWindow::refreshUndoRedo() {
                             actions_.referenceAction, actions_.deleteGuidesAction})
         action->setEnabled(open);
     actions_.reloadAction->setEnabled(open && !document()->filePath.empty());
-    overlay_->setUndoRedo(canUndo, canRedo,
-                          actions_.undoAction->text() + QStringLiteral(" (Ctrl+Z)"),
-                          actions_.redoAction->text() + QStringLiteral(" (Ctrl+Y)"));
+    views_.overlay->setUndoRedo(canUndo, canRedo,
+                                actions_.undoAction->text() + QStringLiteral(" (Ctrl+Z)"),
+                                actions_.redoAction->text() + QStringLiteral(" (Ctrl+Y)"));
     refreshTitle();
 }
 
@@ -89,35 +89,35 @@ void MainWindow::refreshTitle() {
                    : QFileInfo(QString::fromStdString(document()->filePath)).fileName();
     const bool modified = document() && document()->modified;
     setWindowTitle(windowTitleText(name, modified));
-    overlay_->setDocumentState(name, modified);
+    views_.overlay->setDocumentState(name, modified);
 }
 
 void MainWindow::refreshNodeList() {
-    const QListWidgetItem* current = nodeList_->currentItem();
+    const QListWidgetItem* current = views_.nodeList->currentItem();
     const QString kept = current ? current->data(Qt::UserRole).toString() : QString();
-    nodeList_->blockSignals(true);
-    nodeList_->clear();
+    views_.nodeList->blockSignals(true);
+    views_.nodeList->clear();
     int keptRow = -1;
     if (document())
         for (const NodeSummary& node : document()->nodes()) {
-            auto* item = new QListWidgetItem(nodeListText(node), nodeList_);
+            auto* item = new QListWidgetItem(nodeListText(node), views_.nodeList);
             const QString name = QString::fromStdString(node.name);
             item->setData(Qt::UserRole, name);
             item->setData(unmarkedTextRole, item->text());
             if (!kept.isEmpty() && name == kept)
-                keptRow = nodeList_->count() - 1;
+                keptRow = views_.nodeList->count() - 1;
         }
-    nodeList_->blockSignals(false);
+    views_.nodeList->blockSignals(false);
     if (keptRow >= 0)
-        nodeList_->setCurrentRow(keptRow);
+        views_.nodeList->setCurrentRow(keptRow);
     markNodeList();
 }
 
 void MainWindow::markNodeList() {
     const std::vector<std::pair<std::string, std::string>> messages =
         document() ? document()->messages() : std::vector<std::pair<std::string, std::string>>{};
-    for (int row = 0; row < nodeList_->count(); ++row) {
-        QListWidgetItem* item = nodeList_->item(row);
+    for (int row = 0; row < views_.nodeList->count(); ++row) {
+        QListWidgetItem* item = views_.nodeList->item(row);
         const std::string name = item->data(Qt::UserRole).toString().toStdString();
         const auto found = std::find_if(messages.begin(), messages.end(),
                                         [&](const auto& message) { return message.first == name; });

@@ -13,9 +13,9 @@ void MainWindow::checkForUpdates() {
         version = QStringLiteral("0");
     const QString title = tr("Updates");
     showHelpPage(tr("<p>Checking for updates...</p>"), title);
-    if (!updateChecker_)
-        updateChecker_ = new UpdateChecker(this);
-    updateChecker_->check(version, [this, title](const UpdateInfo& info) {
+    if (!views_.updateChecker)
+        views_.updateChecker = new UpdateChecker(this);
+    views_.updateChecker->check(version, [this, title](const UpdateInfo& info) {
         showHelpPage(updatePageHtml(info), title);
         report(info.message, !info.ok);
     });

@@ -61,7 +61,7 @@ TEST(ConcurrentBackgroundWork, TheReadoutsWaitForEachCommandThatHoldsTheSession)
          [](MainWindow& window) { return window.simulateTo(4); }},
         {"transfer", [] { return windowtest::fixtureGroom(); },
          [&](MainWindow& window) {
-             return window.transferGroom(head, TransferMethod::closest, true);
+             return windowtest::transferGroom(window, head, TransferMethod::closest, true);
          }},
     };
     for (const auto& c : commands) {

@@ -61,8 +61,8 @@ TEST(MainWindowFilesShownGl, ATransferRepointsTheShownGraphAndTheOffscreenRender
     window.views().graphView->selectNode("length");
     ASSERT_EQ(window.views().graphView->state().currentNode, "length");
 
-    ASSERT_TRUE(
-        window.transferGroom(files.squareObj("head2.obj", 2.0f), TransferMethod::closest, true));
+    ASSERT_TRUE(windowtest::transferGroom(window, files.squareObj("head2.obj", 2.0f),
+                                          TransferMethod::closest, true));
     const ScalpMesh* scalp = window.document()->session().scalp().get();
     EXPECT_EQ(window.offscreen()->renderer->scalpSurface()->mesh.get(), scalp);
     EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->mesh.get(), scalp);
@@ -94,21 +94,21 @@ TEST(MainWindowFilesShownGl, TheSideWindowsAreMadeOnceAndRefreshed) {
     windowtest::WindowFiles files;
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    TransferWindow* transfer = window.openTransferWindow();
+    TransferWindow* transfer = windowtest::chooseTransferWindow(window);
     ASSERT_NE(transfer, nullptr);
     EXPECT_TRUE(transfer->isVisible());
     const std::shared_ptr<const ScalpMesh> before = transfer->meshOf(0);
     ASSERT_NE(before, nullptr);
-    ASSERT_TRUE(
-        window.transferGroom(files.squareObj("head2.obj", 2.0f), TransferMethod::closest, true));
+    ASSERT_TRUE(windowtest::transferGroom(window, files.squareObj("head2.obj", 2.0f),
+                                          TransferMethod::closest, true));
     transfer->hide();
-    EXPECT_EQ(window.openTransferWindow(), transfer);
+    EXPECT_EQ(windowtest::chooseTransferWindow(window), transfer);
     EXPECT_TRUE(transfer->isVisible());
     EXPECT_NE(transfer->meshOf(0), before) << "refreshed with the groom's new scalp";
     EXPECT_EQ(window.findChildren<TransferWindow*>().size(), 1);
 
-    ReferenceWindow* reference = window.openReferenceWindow();
-    EXPECT_EQ(window.openReferenceWindow(), reference);
+    ReferenceWindow* reference = windowtest::chooseReferenceWindow(window);
+    EXPECT_EQ(windowtest::chooseReferenceWindow(window), reference);
     EXPECT_EQ(window.findChildren<ReferenceWindow*>().size(), 1);
     EXPECT_TRUE(reference->isVisible());
 
@@ -127,8 +127,8 @@ TEST(MainWindowFilesShownGl, EveryViewHoldingTheGroomFollowsAnOpenANewGroomAndAT
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setGraphVisible(true);
-    TransferWindow* transfer = window.openTransferWindow();
-    ReferenceWindow* reference = window.openReferenceWindow();
+    TransferWindow* transfer = windowtest::chooseTransferWindow(window);
+    ReferenceWindow* reference = windowtest::chooseReferenceWindow(window);
     ASSERT_NE(transfer, nullptr);
     ASSERT_NE(reference, nullptr);
     const auto* guides = window.findChild<GuidesPanel*>("guidesPanel");
@@ -169,8 +169,8 @@ TEST(MainWindowFilesShownGl, EveryViewHoldingTheGroomFollowsAnOpenANewGroomAndAT
         {"a new groom", [&] { return window.openPath(files.squareObj("c.obj", 1.5f)); }},
         {"a transfer",
          [&] {
-             return window.transferGroom(files.squareObj("d.obj", 2.0f), TransferMethod::closest,
-                                         true);
+             return windowtest::transferGroom(window, files.squareObj("d.obj", 2.0f),
+                                              TransferMethod::closest, true);
          }},
     };
     for (const auto& r : replacements) {

@@ -324,7 +324,7 @@ TEST(MainWindowFiles, WhileAGroomIsMadeInTheBackgroundExportsBakesAndTransfersAr
         {"exporting", [&] { return window.exportTo("alembic", files.path("a.abc"), {}); }},
         {"baking the cards", [&] { return window.bakeCardsTo({}, {}, 64, 1.0f); }},
         {"transferring the groom",
-         [&] { return window.transferGroom(head, TransferMethod::closest, true); }},
+         [&] { return windowtest::transferGroom(window, head, TransferMethod::closest, true); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
@@ -463,7 +463,7 @@ TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
         EXPECT_FALSE(window.reload());
         EXPECT_EQ(window.lastMessage(), none);
         window.setDocument(windowtest::fixtureGroom());
-        EXPECT_EQ(windowtest::reportedLines([&] { window.askReload(); }), QStringList{none});
+        EXPECT_FALSE(window.menuActions().reloadAction->isEnabled()) << "nothing to reload from";
     }
     for (const bool interactive : {false, true}) {
         // Scripted and modified, or interactive and unmodified: at once.
@@ -474,7 +474,7 @@ TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
             ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
         }
         const GroomDocument* before = window.document();
-        window.askReload();
+        windowtest::chooseEntry(window, "reload");
         EXPECT_NE(window.document(), before) << interactive;
         EXPECT_FALSE(window.views().overlay->promptShown());
         EXPECT_EQ(window.lastMessage(), "Opened a.groom");
@@ -485,7 +485,7 @@ TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
     ASSERT_TRUE(window.openPath(a));
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     const GroomDocument* before = window.document();
-    window.askReload();
+    windowtest::chooseEntry(window, "reload");
     ASSERT_TRUE(window.views().overlay->promptShown());
     EXPECT_EQ(window.views().overlay->findChild<QLabel*>("promptTitle")->text(),
               "Reload from File?");
@@ -497,7 +497,7 @@ TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
     EXPECT_EQ(window.document(), before);
     EXPECT_TRUE(window.document()->modified);
 
-    window.askReload();
+    windowtest::chooseEntry(window, "reload");
     ASSERT_TRUE(window.views().overlay->clickPromptButton("Reload"));
     EXPECT_NE(window.document(), before);
     EXPECT_FALSE(window.document()->modified);

@@ -37,14 +37,13 @@ std::string probedGraph(const GroomDocument& document, const std::string& title,
 
 TEST(MainWindowGraphText, CopyPutsTheGraphTextOnTheClipboardAndCountsItsNodes) {
     MainWindow window;
-    window.copyGraph();
-    EXPECT_EQ(window.lastMessage(), "No groom open to copy the graph of");
+    EXPECT_FALSE(windowtest::choosePresetsEntry(window, "copyGraph")) << "no groom to copy";
 
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_EQ(window.document()->replaceGraph(
                   R"({"nodes": [{"name": "output", "type": "Output"}], "output": "output"})"),
               "");
-    window.copyGraph();
+    ASSERT_TRUE(windowtest::choosePresetsEntry(window, "copyGraph"));
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
               copyGraphText(*window.document()));
     EXPECT_EQ(window.lastMessage(), "Copied the graph as text (1 nodes): paste it with Presets > "
@@ -53,16 +52,15 @@ TEST(MainWindowGraphText, CopyPutsTheGraphTextOnTheClipboardAndCountsItsNodes) {
 
 TEST(MainWindowGraphText, PasteReplacesTheGraphAsOneStepWithoutMakingMaps) {
     MainWindow window;
-    window.pasteGraph();
-    EXPECT_EQ(window.lastMessage(), "No groom open to paste a graph onto");
+    EXPECT_FALSE(windowtest::choosePresetsEntry(window, "pasteGraph")) << "no groom to paste onto";
 
     window.setDocument(windowtest::fixtureGroom());
     const json graph = window.document()->graphJson;
     setClipboardText("  \n");
-    window.pasteGraph();
+    ASSERT_TRUE(windowtest::choosePresetsEntry(window, "pasteGraph"));
     EXPECT_EQ(window.lastMessage(), "the clipboard is empty");
     setClipboardText("{\"about\": {}}");
-    window.pasteGraph();
+    ASSERT_TRUE(windowtest::choosePresetsEntry(window, "pasteGraph"));
     EXPECT_EQ(window.lastMessage(), "cannot paste the graph: no Velloran graph in the text (no "
                                     "\"nodes\")");
     EXPECT_EQ(window.document()->graphJson, graph);
@@ -70,7 +68,7 @@ TEST(MainWindowGraphText, PasteReplacesTheGraphAsOneStepWithoutMakingMaps) {
     json preset = json::parse(probedGraph(*window.document(), "Shared look", 0.25));
     preset["requires"]["maps"] = json::array({{{"name", "clumps"}, {"kind", "vertices"}}});
     setClipboardText("```json\n" + preset.dump(2) + "\n```\n");
-    window.pasteGraph();
+    ASSERT_TRUE(windowtest::choosePresetsEntry(window, "pasteGraph"));
     EXPECT_EQ(window.lastMessage(), "Pasted Shared look: 9 nodes (Ctrl+Z undoes it)");
     EXPECT_EQ(window.document()->paramValue("probe", "level"), 0.25);
     EXPECT_EQ(window.document()->mapRecords().count("clumps"), 0u);

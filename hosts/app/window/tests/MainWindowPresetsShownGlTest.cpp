@@ -52,7 +52,7 @@ TEST(MainWindowPresetsShownGl, ErrorsAndStatusShowInTheStatusLineAndInsertionsOn
         << status->text().toStdString();
     // Outside an interactive run a status stays off the screen; an error does not.
     window.setInteractive(false);
-    window.copyGraph();
+    ASSERT_TRUE(windowtest::choosePresetsEntry(window, "copyGraph"));
     ASSERT_TRUE(window.savePreset("other", false));
     EXPECT_TRUE(status->text().startsWith("Saved the preset mine to "))
         << status->text().toStdString();

@@ -34,7 +34,7 @@ TEST(MainWindowToolHost, ATransferMovesTheGroomAndReloadsTheLeftSide) {
     WindowFiles files;
     MainWindow main;
     main.setDocument(windowtest::fixtureGroom());
-    TransferWindow& window = *main.openTransferWindow();
+    TransferWindow& window = *windowtest::chooseTransferWindow(main);
     const QString head = files.path("head.obj");
     ASSERT_TRUE(toolstest::writeObjScalp(*toolstest::sphereCapScalp(2.0f), head));
     ASSERT_TRUE(window.loadNewScalp(head));
@@ -59,7 +59,7 @@ TEST(MainWindowToolHost, InTheBackgroundItsButtonCancelsAndOtherCommandsWait) {
     MainWindow main;
     main.setDocument(windowtest::fixtureGroom());
     main.setBackgroundWork(true);
-    TransferWindow* window = main.openTransferWindow();
+    TransferWindow* window = windowtest::chooseTransferWindow(main);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     ASSERT_TRUE(window->loadNewScalp(head));
     window->setMethod(TransferMethod::bounds);
@@ -81,7 +81,8 @@ TEST(MainWindowToolHost, InTheBackgroundItsButtonCancelsAndOtherCommandsWait) {
         EXPECT_EQ(run->text(), "Cancel") << c.name;
         EXPECT_TRUE(run->isEnabled()) << c.name;
         EXPECT_TRUE(message->text().startsWith("Transferring...")) << c.name;
-        EXPECT_FALSE(main.transferGroom(head, TransferMethod::closest, true)) << c.name;
+        EXPECT_FALSE(windowtest::transferGroom(main, head, TransferMethod::closest, true))
+            << c.name;
         EXPECT_EQ(main.lastMessage(),
                   "Wait for the transfer to finish (or Cancel it) before transferring the groom");
         EXPECT_FALSE(main.exportTo("alembic", files.path("x.abc"), {})) << c.name;
@@ -121,7 +122,7 @@ TEST(MainWindowToolHost, TheTransferWindowAsksReadsAndSavesThroughTheWindow) {
     MainWindow main;
     main.setDocument(windowtest::fixtureGroom());
     main.setInteractive(true);
-    TransferWindow& window = *main.openTransferWindow();
+    TransferWindow& window = *windowtest::chooseTransferWindow(main);
     const QLabel* message = window.findChild<QLabel*>("transferMessage");
     QStringList asked;
     QString answer = head;

@@ -28,7 +28,7 @@ TEST(MainWindowTransferShownGl, ClosingDuringABackgroundTransferStopsItAndCloses
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const std::string before = windowtest::groomText(window);
     const GroomScene* scene = window.document()->scene.get();
-    ASSERT_TRUE(window.transferGroom(head2, TransferMethod::bounds, true));
+    ASSERT_TRUE(windowtest::transferGroom(window, head2, TransferMethod::bounds, true));
     EXPECT_FALSE(window.close());
     EXPECT_EQ(window.lastMessage(), "Stopping the transfer before closing...");
     ASSERT_TRUE(windowtest::transferLanded(window));

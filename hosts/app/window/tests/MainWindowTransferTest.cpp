@@ -61,12 +61,12 @@ TEST(MainWindowTransfer, RefusalsComeInOrderAndLeaveTheViews) {
     const QString head2 = files.squareObj("head2.obj", 2.0f);
     MainWindow window;
     window.beginBusy("export", nullptr);
-    EXPECT_FALSE(window.transferGroom(head2, TransferMethod::closest, true));
+    EXPECT_FALSE(windowtest::transferGroom(window, head2, TransferMethod::closest, true));
     EXPECT_EQ(window.lastMessage(), "No groom open to transfer") << "before the busy check";
     window.endBusy();
     window.setDocument(windowtest::fixtureGroom());
     window.beginBusy("export", nullptr);
-    EXPECT_FALSE(window.transferGroom(head2, TransferMethod::closest, true));
+    EXPECT_FALSE(windowtest::transferGroom(window, head2, TransferMethod::closest, true));
     EXPECT_EQ(window.lastMessage(),
               "Wait for the export to finish (or Cancel it) before transferring the groom");
     window.endBusy();
@@ -74,7 +74,7 @@ TEST(MainWindowTransfer, RefusalsComeInOrderAndLeaveTheViews) {
     const QString fbx = files.text("head.fbx", "mesh");
     const ScalpMesh* before = shownScalp(window);
     ASSERT_NE(before, nullptr);
-    EXPECT_FALSE(window.transferGroom(fbx, TransferMethod::closest, true));
+    EXPECT_FALSE(windowtest::transferGroom(window, fbx, TransferMethod::closest, true));
     EXPECT_EQ(window.lastMessage(),
               QString("Cannot read the mesh: '%1': not an .obj or .abc mesh (%1)").arg(fbx));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -105,7 +105,7 @@ TEST(MainWindowTransfer, AMovedGroomRepointsTheViewsAndIsFramedAnew) {
     const DocumentStrokeHost* oldHost = window.brushSession().host.get();
     window.views().nodeParams->setNode("length");
 
-    ASSERT_TRUE(window.transferGroom(head2, TransferMethod::closest, true));
+    ASSERT_TRUE(windowtest::transferGroom(window, head2, TransferMethod::closest, true));
     EXPECT_EQ(window.lastMessage(), "Transferred the groom onto closest (head2.obj)");
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
@@ -136,7 +136,7 @@ TEST(MainWindowTransfer, TheSameHairMovedOntoTheSameScalpIsDrawnAgain) {
     const int before = drawableLayers(window);
     ASSERT_GT(before, 0);
 
-    ASSERT_TRUE(window.transferGroom(same, TransferMethod::closest, true));
+    ASSERT_TRUE(windowtest::transferGroom(window, same, TransferMethod::closest, true));
     EXPECT_EQ(drawableLayers(window), before) << "every layer shown has geometry to draw";
 }
 
@@ -147,7 +147,7 @@ TEST(MainWindowTransfer, LossesAreReportedAsPlainMessagesBeforeTheLastNote) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     testing::internal::CaptureStderr();
-    const bool moved = window.transferGroom(shifted, TransferMethod::uv, true);
+    const bool moved = windowtest::transferGroom(window, shifted, TransferMethod::uv, true);
     const std::string printed = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(moved) << window.lastMessage().toStdString();
     const std::size_t loss = printed.find(
@@ -169,7 +169,7 @@ TEST(MainWindowTransfer, InTheBackgroundTheOldGroomStaysUntilTheSameMovedGroomLa
     const QString head2 = files.squareObj("head2.obj", 2.0f);
     MainWindow onThisThread;
     onThisThread.setDocument(windowtest::fixtureGroom());
-    ASSERT_TRUE(onThisThread.transferGroom(head2, TransferMethod::bounds, true));
+    ASSERT_TRUE(windowtest::transferGroom(onThisThread, head2, TransferMethod::bounds, true));
 
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
@@ -188,7 +188,7 @@ TEST(MainWindowTransfer, InTheBackgroundTheOldGroomStaysUntilTheSameMovedGroomLa
         EXPECT_FALSE(window.document()->modified);
         EXPECT_EQ(windowtest::groomText(window), before);
     });
-    ASSERT_TRUE(window.transferGroom(head2, TransferMethod::bounds, true));
+    ASSERT_TRUE(windowtest::transferGroom(window, head2, TransferMethod::bounds, true));
     EXPECT_EQ(window.document()->scene.get(), scene) << "nothing lands before the event loop";
     EXPECT_FALSE(window.document()->modified);
     EXPECT_EQ(window.lastMessage(), "Transferring the groom onto head2.obj... The groom shown "
@@ -218,7 +218,7 @@ TEST(MainWindowTransfer, InTheBackgroundTheMovedGroomIsEvaluatedOffTheWindowsThr
         window.setDocument(windowtest::fixtureGroom());
         window.setBackgroundWork(true);
         ASSERT_EQ(windowtest::lastProbeThread.load(), here) << "opened on this thread";
-        ASSERT_TRUE(window.transferGroom(head2, TransferMethod::bounds, true));
+        ASSERT_TRUE(windowtest::transferGroom(window, head2, TransferMethod::bounds, true));
         ASSERT_TRUE(windowtest::transferLanded(window));
         EXPECT_EQ(window.lastMessage(), "Transferred the groom onto bounds (head2.obj)");
         EXPECT_TRUE(windowtest::idleAfterLongCommand(window));
@@ -234,7 +234,7 @@ TEST(MainWindowTransfer, InTheBackgroundTheMovedGroomIsEvaluatedOffTheWindowsThr
         window.refresh(true);
         const std::string before = windowtest::groomText(window);
         const GroomScene* scene = window.document()->scene.get();
-        ASSERT_TRUE(window.transferGroom(head2, TransferMethod::bounds, true));
+        ASSERT_TRUE(windowtest::transferGroom(window, head2, TransferMethod::bounds, true));
         ASSERT_TRUE(QTest::qWaitFor([] { return windowtest::probesRunning.load() > 0; }, 20000));
         EXPECT_TRUE(window.lender().cancelCommand());
         ASSERT_TRUE(windowtest::transferLanded(window));

@@ -265,7 +265,8 @@ TEST(MainWindowUiState, HoverStatesExpandTheRailsAndPinLabelsWithoutStoringThem)
     MainWindow window;
     QSettings settings;
     settings.remove(railLabelsSettingsKey.toString());
-    window.setRailLabels(false, false);
+    window.views().overlay->setRailLabelsPinned(false);
+    window.menuActions().railLabelsAction->setChecked(false);
 
     ASSERT_TRUE(window.showHover("Labels"));
     EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());

@@ -105,7 +105,8 @@ TEST(MainWindowBusy, OnlyEscapeAndTheCancelWidgetReachTheWindowWhileBusy) {
     EXPECT_EQ(shortcuts.count(), 0);
 
     // The command over, what waited lands.
-    window.landPending();
+    window.landDabs(false);
+    window.landCommit(true);
     EXPECT_EQ(window.refreshReadings().commitsLanded, 1u);
     QTest::mouseClick(outside, Qt::LeftButton);
     EXPECT_EQ(outsideClicks.count(), 1);

@@ -11,6 +11,8 @@
 #include "longCommandFixtures.h"
 #include "windowFixtures.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -320,17 +322,15 @@ TEST_F(MainWindowExport, TheChooserSetsThePathAndACancelKeepsIt) {
 }
 
 TEST_F(MainWindowExport, TargetsAreChosenWithoutExportingAndTheModeNeedsAGroom) {
-    EXPECT_TRUE(window.setExportFormat("Maps"));
+    panel()->findChild<QAbstractButton*>("target_maps")->click();
     EXPECT_EQ(panel()->format(), 5);
-    EXPECT_FALSE(window.setExportFormat("Obj"));
-    EXPECT_EQ(window.lastMessage(),
-              "No export target 'Obj' (alembic, usd, unreal, unity, cards, maps)");
-    EXPECT_EQ(panel()->format(), 5);
+    EXPECT_TRUE(window.lastMessage().isEmpty()) << window.lastMessage().toStdString();
 
-    window.showExport();
+    QAction* exportEntry = window.menuActions().exportAction;
+    exportEntry->trigger();
     EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Groom);
     window.setDocument(windowtest::fixtureGroom({}, false));
-    window.showExport();
+    exportEntry->trigger();
     EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Export);
 }
 

@@ -24,9 +24,20 @@ namespace {
 const QString eyeMessage = QStringLiteral(
     "An eye takes its center, the way it looks and its radius: cx, cy, cz, fx, fy, fz, r (got %1)");
 
+// File > Add Eye with the text typed over the prompt's guess and accepted, as a user adds one;
+// false when no prompt showed.
+bool addTypedEye(MainWindow& window, const QString& text) {
+    windowtest::chooseEntry(window, "addEye");
+    auto* line = window.views().overlay->findChild<QLineEdit*>("promptLine");
+    if (!line)
+        return false;
+    line->setText(text);
+    return window.views().overlay->clickPromptButton("Add Eye");
+}
+
 TEST(MainWindowEyes, TextsOfSevenFiniteNumbersAddNumberedEyes) {
     MainWindow window;
-    ASSERT_TRUE(window.addEye(QStringLiteral("0;0;1;0;0;1;0.1")));
+    ASSERT_TRUE(addTypedEye(window, QStringLiteral("0;0;1;0;0;1;0.1")));
     EXPECT_EQ(window.lastMessage(),
               QStringLiteral("Added an eye (Look Settings > Surfaces sets its iris)"));
     ASSERT_EQ(window.shown().surfaces.size(), 1u);
@@ -40,7 +51,7 @@ TEST(MainWindowEyes, TextsOfSevenFiniteNumbersAddNumberedEyes) {
     for (const char* text : {"0, 0, 1, 0, 0, 1", "0, 0, 1, 0, 0, 1, 0", "0, 0, 1, 0, 0, 1, nan",
                              "0, 0, 1, 0, 0, 1, inf", "inf, 0, 1, 0, 0, 1, 0.1",
                              "0, 0, 1, nan, 0, 1, 0.1", "0, 0, 1, 0, 0, 1, x"}) {
-        EXPECT_FALSE(window.addEye(QString::fromLatin1(text)));
+        ASSERT_TRUE(addTypedEye(window, QString::fromLatin1(text)));
         EXPECT_EQ(window.lastMessage(), eyeMessage.arg(text));
     }
     EXPECT_EQ(window.shown().surfaces.size(), 1u);

@@ -107,7 +107,7 @@ TEST_F(MainWindowFocusShownGl, TheViewportKeepsItsFrameWhileAnotherWindowHasTheF
     const int drawn = groomPixels(before);
     ASSERT_GT(drawn, before.width() * before.height() / 20) << "the groom is on the screen";
 
-    TransferWindow* transfer = window.openTransferWindow();
+    TransferWindow* transfer = windowtest::chooseTransferWindow(window);
     moveAside(*transfer);
     ASSERT_TRUE(hasTheFocus(transfer));
     QTest::qWait(200);
@@ -115,7 +115,7 @@ TEST_F(MainWindowFocusShownGl, TheViewportKeepsItsFrameWhileAnotherWindowHasTheF
     save(besideTransfer, "focus-viewport-transfer.png");
     EXPECT_GT(groomPixels(besideTransfer), drawn * 9 / 10) << "the Transfer window has the focus";
 
-    ReferenceWindow* photos = window.openReferenceWindow();
+    ReferenceWindow* photos = windowtest::chooseReferenceWindow(window);
     moveAside(*photos);
     photos->windowHandle()->requestActivate(); // as the click of a person would
     ASSERT_TRUE(hasTheFocus(photos));
@@ -139,7 +139,7 @@ TEST_F(MainWindowFocusShownGl, TheViewportKeepsItsFrameWhileAnotherWindowHasTheF
 }
 
 TEST_F(MainWindowFocusShownGl, TheTransferWindowStaysAboveAndGetsTheFocusBackFromItsDialog) {
-    TransferWindow* transfer = window.openTransferWindow();
+    TransferWindow* transfer = windowtest::chooseTransferWindow(window);
     ASSERT_TRUE(hasTheFocus(transfer)) << "it opens with the focus";
     // A dialog of the main window: X11 marks it transient, and the window manager keeps it
     // above its parent (a plain window is not marked; a tool window would share the parent's

@@ -205,7 +205,7 @@ TEST_F(MainWindowKeysShownGl, TheTransferWindowsUndoKeysUndoItsMarkersWhateverTh
     for (const double level : {0.25, 0.5, 0.75})
         ASSERT_EQ(groom.setParam("probe", "level", level, true), "");
     window.graphChanged();
-    TransferWindow* transfer = window.openTransferWindow();
+    TransferWindow* transfer = windowtest::chooseTransferWindow(window);
     transfer->move(700, 0);
     transfer->setMethod(TransferMethod::markersAlign);
     ASSERT_TRUE(transfer->markersEnabled());

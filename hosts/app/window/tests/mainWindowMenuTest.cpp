@@ -328,8 +328,8 @@ void addActionBindings(std::vector<Binding>& bindings, const QAction& action, co
 TEST(MainWindowMenu, NoTwoShortcutsShareAKeyWhereTheyFire) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    window.openTransferWindow();
-    window.openReferenceWindow();
+    windowtest::chooseTransferWindow(window);
+    windowtest::chooseReferenceWindow(window);
     // Every window's widgets and shortcuts, each once: the side windows are the main window's
     // children too.
     std::set<const QObject*> seen;
@@ -617,7 +617,7 @@ TEST(MainWindowTheme, TheFirstStartShowsTheRailLabelsAndLaterStartsWhatWasStored
         window.loadUiSettings();
         EXPECT_TRUE(window.views().overlay->railLabelsPinned());
         EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());
-        window.setRailLabels(false, true);
+        window.menuActions().railLabelsAction->trigger();
     }
     {
         MainWindow window;
@@ -625,7 +625,7 @@ TEST(MainWindowTheme, TheFirstStartShowsTheRailLabelsAndLaterStartsWhatWasStored
         EXPECT_FALSE(window.views().overlay->railLabelsPinned());
         EXPECT_FALSE(window.menuActions().railLabelsAction->isChecked());
         // The screenshot hook's labels: shown, nothing stored.
-        window.setRailLabels(true, false);
+        ASSERT_TRUE(window.showHover("labels"));
         EXPECT_TRUE(window.views().overlay->railLabelsPinned());
         EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());
         EXPECT_FALSE(QSettings().value(key).toBool());

@@ -7,6 +7,7 @@
 #include "reference/ReferenceView.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
+#include "windowFixtures.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -29,7 +30,7 @@ protected:
     void showGroom(std::unique_ptr<GroomDocument> groom) override {
         main.setDocument(std::move(groom));
     }
-    ReferenceWindow* openWindow() override { return main.openReferenceWindow(); }
+    ReferenceWindow* openWindow() override { return windowtest::chooseReferenceWindow(main); }
     GroomDocument* document() override { return main.document(); }
 
     MainWindow main;
@@ -95,7 +96,7 @@ TEST_F(MainReferenceGuidesTest, ThePhotosSaveWithTheGroomAndComeBackInANewWindow
     ASSERT_TRUE(main.saveTo(path));
     MainWindow reopened;
     ASSERT_TRUE(reopened.openPath(path));
-    ReferenceWindow* again = reopened.openReferenceWindow();
+    ReferenceWindow* again = windowtest::chooseReferenceWindow(reopened);
     ASSERT_EQ(again->photoList.photos.size(), 3u);
     const PhotoRecord& first = again->photoList.photos[0];
     EXPECT_EQ(first.state.annotations(), window->photoList.photos[0].state.annotations());
@@ -113,7 +114,7 @@ TEST_F(MainReferenceWindowTest, ReopeningReloadsTheStoredPhotosWithoutHistory) {
     window->addLandmark(0, 5.0f, 5.0f);
     window->setMode(Flow);
     window->close();
-    main.openReferenceWindow();
+    windowtest::chooseReferenceWindow(main);
     EXPECT_EQ(window->currentIndex, 0);
     EXPECT_EQ(window->mode, Flow);
     EXPECT_TRUE(photo().solve.solved);

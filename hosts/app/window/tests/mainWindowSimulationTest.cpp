@@ -301,7 +301,7 @@ TEST_F(MainWindowSimulation, ClearingNeedsAGroomAndNoRunningCommand) {
     window.endBusy();
 
     window.document()->modified = false;
-    window.refreshTitle();
+    window.refreshUndoRedo();
     EXPECT_FALSE(window.windowTitle().endsWith(" *"));
     EXPECT_EQ(windowtest::commandMessage([&] { emit timeline()->invalidateRequested(); }),
               "Simulation cleared: the next frame shown simulates again");

@@ -60,8 +60,8 @@ TEST(MainWindowTimelineCards, TheTimelineShowsAnAnimatedGroomsFramesAndHidesForA
     // The transfer drops the scalp cache with the old scalp.
     window.setDocument(GroomDocument::fromAlembicScalp(risingSquareAbc(files).toStdString(), ""));
     ASSERT_FALSE(timeline->isHidden());
-    ASSERT_TRUE(
-        window.transferGroom(files.squareObj("still.obj", 2.0f), TransferMethod::closest, true))
+    ASSERT_TRUE(windowtest::transferGroom(window, files.squareObj("still.obj", 2.0f),
+                                          TransferMethod::closest, true))
         << window.lastMessage().toStdString();
     EXPECT_TRUE(timeline->isHidden());
 }

@@ -80,7 +80,7 @@ TEST(MainWindowTimeline, FollowScalpOnAndOffLeavesTheGroomModified) {
 
     window.setDocument(windowtest::fixtureGroom());
     window.document()->modified = false;
-    window.refreshTitle();
+    window.refreshUndoRedo();
     emit timeline->followScalpChanged(true);
     emit timeline->followScalpChanged(false);
     EXPECT_TRUE(window.document()->modified);

@@ -1,5 +1,7 @@
 #include "windowFixtures.h"
 
+#include "app/tools/ReferenceWindow.h"
+#include "app/tools/TransferWindow.h"
 #include "app/window/MainWindow.h"
 #include "file/GroomFile.h"
 #include "file/writeGroomFile.h"
@@ -11,12 +13,14 @@
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideHierarchyJson.h"
 #include "mesh/ScalpMesh.h"
+#include "mesh/ScalpTransfer.h"
 
 #include <QAction>
 #include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -208,6 +212,37 @@ void chooseEntry(MainWindow& window, const char* name) {
         return;
     }
     entry->trigger();
+}
+
+bool choosePresetsEntry(MainWindow& window, const char* name) {
+    window.fillPresetsMenu();
+    QAction* entry =
+        window.menuActions().presetsMenu->findChild<QAction*>(QString::fromLatin1(name));
+    if (!entry) {
+        ADD_FAILURE() << "the presets menu has no entry " << name;
+        return false;
+    }
+    if (!entry->isEnabled())
+        return false;
+    entry->trigger();
+    return true;
+}
+
+TransferWindow* chooseTransferWindow(MainWindow& window) {
+    chooseEntry(window, "transfer");
+    return window.findChild<TransferWindow*>();
+}
+
+ReferenceWindow* chooseReferenceWindow(MainWindow& window) {
+    chooseEntry(window, "guidesFromReference");
+    return window.findChild<ReferenceWindow*>();
+}
+
+bool transferGroom(MainWindow& window, const QString& meshPath, TransferMethod method,
+                   bool projectMaps) {
+    TransferOptions options;
+    options.method = method;
+    return window.transferGroom(meshPath, options, projectMaps);
 }
 
 bool transferLanded(const MainWindow& window) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,9 +16,15 @@ class QColor;
 class QImage;
 class QWidget;
 
+namespace velloran {
+enum class TransferMethod : int32_t;
+}
+
 namespace velloran::app {
 class MainWindow;
-}
+class ReferenceWindow;
+class TransferWindow;
+} // namespace velloran::app
 
 namespace velloran::app::windowtest {
 
@@ -60,8 +67,21 @@ QStringList reportedLines(const std::function<void()>& run);
 // is disabled); fails the test when the window has no such entry.
 void chooseEntry(MainWindow& window, const char* name);
 
+// Fills the presets menu as its opening does, then triggers its entry of that object name as a
+// click does; false, triggering nothing, while the entry is disabled.
+bool choosePresetsEntry(MainWindow& window, const char* name);
+
+// Chooses Tools > Transfer Groom to Scalp, or Guides from Photos, as a click does, and returns
+// the window it shows (made by the first choice); null before any was made.
+TransferWindow* chooseTransferWindow(MainWindow& window);
+ReferenceWindow* chooseReferenceWindow(MainWindow& window);
+
 // The open groom's file text, to tell whether a command changed the groom.
 std::string groomText(const MainWindow& window);
+
+// The window's transfer onto the mesh with the options of the method alone.
+bool transferGroom(MainWindow& window, const QString& meshPath, TransferMethod method,
+                   bool projectMaps);
 
 // Processes events until the window's background transfer ended, for up to 20 s.
 bool transferLanded(const MainWindow& window);

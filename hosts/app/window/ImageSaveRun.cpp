@@ -17,7 +17,13 @@ ImageSaveRun::ImageSaveRun(std::unique_ptr<GroomRenderer> renderer, const OrbitC
                            QSize size, int frames, QString path, const std::atomic<bool>* stop,
                            QObject* parent)
     : QObject(parent), renderer_(std::move(renderer)), camera_(camera), size_(size),
-      frames_(std::max(frames, 1)), path_(std::move(path)), stop_(stop) {}
+      frames_(std::max(frames, 1)), path_(std::move(path)), stop_(stop) {
+    // Queued signals rather than posted functors: Qt, not built for ThreadSanitizer, frees a
+    // posted functor on whichever thread lets go of it last, which that sanitizer reports.
+    connect(this, &ImageSaveRun::frameReady, this, &ImageSaveRun::frameLanded,
+            Qt::QueuedConnection);
+    connect(this, &ImageSaveRun::drawingEnded, this, &ImageSaveRun::runEnded, Qt::QueuedConnection);
+}
 
 ImageSaveRun::~ImageSaveRun() {
     endDrawing();
@@ -67,9 +73,7 @@ void ImageSaveRun::draw() {
     // Encoding and writing 1440 x 900 took 125 ms here.
     if (outcome == Outcome::written && !saveImageReplacing(image, path_))
         outcome = Outcome::notWritten;
-    QMetaObject::invokeMethod(
-        this, [this, outcome, drawn, image] { runEnded(outcome, drawn, image); },
-        Qt::QueuedConnection);
+    Q_EMIT drawingEnded(outcome, drawn, image, QPrivateSignal());
 }
 
 ImageSaveRun::Outcome ImageSaveRun::drawFrames(QImage& image, int& drawn) {
@@ -92,8 +96,7 @@ ImageSaveRun::Outcome ImageSaveRun::drawFrames(QImage& image, int& drawn) {
             outcome = image.isNull() ? Outcome::noPicture : Outcome::written;
             break;
         }
-        QMetaObject::invokeMethod(
-            this, [this] { frameLanded(); }, Qt::QueuedConnection);
+        Q_EMIT frameReady(QPrivateSignal());
     }
     // Its GPU objects belong to the target's QRhi, which goes with it.
     renderer_->releaseResources();

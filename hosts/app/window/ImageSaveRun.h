@@ -65,6 +65,11 @@ Q_SIGNALS:
     // After each frame that is not the last.
     void frameDrawn(int done, int total);
     void finished(ImageSaveRun::Outcome outcome);
+    // The drawing thread's hand-overs, landing on the window's thread: a frame drawn that is not
+    // the last, and the run's end.
+    void frameReady(QPrivateSignal);
+    void drawingEnded(ImageSaveRun::Outcome outcome, int drawn, const QImage& image,
+                      QPrivateSignal);
 
 private:
     // The window's thread.

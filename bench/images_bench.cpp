@@ -26,6 +26,7 @@
 #include <libdeflate.h>
 #include <png.h>
 #include <tiffio.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -34,6 +35,8 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -110,10 +113,22 @@ void reportSize(benchmark::State& state, std::size_t input, std::size_t output) 
     state.counters["ratio"] = static_cast<double>(output) / static_cast<double>(input);
 }
 
-std::string scratchPath(const char* name) {
-    return (std::filesystem::temp_directory_path() / (std::string("velloran-images-bench-") + name))
-        .string();
+// The files the write and read benchmarks make, in a folder of the process's own that goes at
+// exit, so that no run leaves its pictures in the temporary folder.
+const std::filesystem::path& scratchFolder() {
+    static const struct Folder {
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("velloran-images-bench-" + std::to_string(::getpid()));
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } folder;
+    return folder.path;
 }
+
+std::string scratchPath(const char* name) { return (scratchFolder() / name).string(); }
 
 // ---- deflate ----
 

@@ -53,10 +53,16 @@ std::shared_ptr<StrandSet> strandsOnALine(uint64_t n, uint64_t odd = UINT64_MAX,
     return set;
 }
 
-TEST(StrandLodGrouping, SameObjectChangesNothingSameKeyKeepsClumpsAndChoices) {
+// Twelve clumps of 16 strands, 0.1 apart along x.
+std::vector<test::LodClumpSpec> twelveClumpsInARow() {
     std::vector<test::LodClumpSpec> specs(12);
     for (uint32_t c = 0; c < specs.size(); ++c)
         specs[c] = {16, 5, 0.002f, 0.0005f, {0.1f * static_cast<float>(c), 0, 0}};
+    return specs;
+}
+
+TEST(StrandLodGrouping, SameObjectChangesNothingSameKeyKeepsClumpsAndChoices) {
+    const std::vector<test::LodClumpSpec> specs = twelveClumpsInARow();
     const std::shared_ptr<StrandSet> set = test::lodClumpStrands(specs);
     StrandLod lod;
     lod.setSource(set, "clumpId");
@@ -102,9 +108,7 @@ TEST(StrandLodGrouping, SameObjectChangesNothingSameKeyKeepsClumpsAndChoices) {
 // A stroke shows its preview's strands, then the groom it committed: the groom's grouping comes
 // back as it was made, its choices forgotten as a fresh grouping's.
 TEST(StrandLodGrouping, AGroupingThatComesBackIsTheOneBeforeWithFreshChoices) {
-    std::vector<test::LodClumpSpec> specs(12);
-    for (uint32_t c = 0; c < specs.size(); ++c)
-        specs[c] = {16, 5, 0.002f, 0.0005f, {0.1f * static_cast<float>(c), 0, 0}};
+    const std::vector<test::LodClumpSpec> specs = twelveClumpsInARow();
     const std::shared_ptr<StrandSet> groom = test::lodClumpStrands(specs);
     StrandLod lod;
     lod.setSource(groom, "clumpId");

@@ -353,7 +353,7 @@ void BM_PresetsMenuFill(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        window.fillPresetsMenu();
+        window.presets().fillMenu();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         menu.push_back(millisecondsOf(clock));
     }

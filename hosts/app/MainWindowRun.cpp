@@ -11,6 +11,7 @@
 #include "app/viewport/Viewport.h"
 #include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
+#include "app/window/ScriptedInput.h"
 
 #include <QCheckBox>
 
@@ -130,21 +131,25 @@ void MainWindowRun::benchmarkLive(int rounds, const QString& mode,
                                   const std::function<void(const QString&)>& report) {
     app::benchmarkLive(*window, rounds, mode, report);
 }
-bool MainWindowRun::applyPreset(const QString& preset) { return window->applyPreset(preset); }
+bool MainWindowRun::applyPreset(const QString& preset) {
+    return window->presets().applyPreset(preset);
+}
 bool MainWindowRun::selectNode(const QString& node) { return window->selectNode(node); }
 bool MainWindowRun::paintParam(const QString& node, const QString& param, const QString& kind) {
     return window->paintParam(node, param, kind);
 }
 bool MainWindowRun::showSidePanel(const QString& panel) { return window->showSidePanel(panel); }
 bool MainWindowRun::showHover(const QString& state) { return window->showHover(state); }
-bool MainWindowRun::showMenu(const QString& menu) { return window->showMenu(menu); }
+bool MainWindowRun::showMenu(const QString& menu) { return window->picture().showMenu(menu); }
 bool MainWindowRun::showPrompt(const QString& prompt) { return window->showPrompt(prompt); }
 bool MainWindowRun::showLookTab(const QString& tab) { return window->showLookTab(tab); }
 bool MainWindowRun::showSearch(const QString& text) { return window->showSearch(text); }
 void MainWindowRun::captureWindow(const std::function<void(const QImage&)>& done) {
-    window->captureWindow(done);
+    window->picture().capture(done);
 }
-QString MainWindowRun::cameraDescription() { return window->cameraDescription(); }
+QString MainWindowRun::cameraDescription() {
+    return cameraLine(window->views().viewport->camera());
+}
 QImage MainWindowRun::renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
                                       int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs) {
     return window->renderOffscreen(size, frames, averageMs, backend, lookdevDrawCalls, firstFrameMs,

@@ -157,9 +157,6 @@ MainWindow::MainWindow(HelpSources help)
         if (holdsFinishedJob(lender_.dabRunner()))
             landDabs(true);
     });
-    loadTicker_ = new QTimer(this);
-    loadTicker_->setInterval(1000);
-    connect(loadTicker_, &QTimer::timeout, this, &MainWindow::tickLoad);
     views_.commitPoll = new QTimer(this);
     views_.commitPoll->setObjectName("commitPoll");
     views_.commitPoll->setInterval(4);

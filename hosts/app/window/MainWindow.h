@@ -6,13 +6,17 @@
 #include "app/tools/FileAsk.h"
 #include "app/viewport/GpuLookPreview.h"
 #include "app/window/BackgroundRelease.h"
+#include "app/window/GroomColorEdits.h"
 #include "app/window/ImageSaveRun.h"
+#include "app/window/LoadFeedback.h"
 #include "app/window/RefreshReadings.h"
 #include "app/window/RunnerFlags.h"
 #include "app/window/ShownState.h"
 #include "app/window/StatsThrottle.h"
 #include "app/window/StrokeSteps.h"
 #include "app/window/WindowActions.h"
+#include "app/window/WindowPicture.h"
+#include "app/window/WindowPresets.h"
 #include "app/window/WindowViews.h"
 #include "app/window/helpAddresses.h"
 #include "app/window/previewPathTimes.h"
@@ -70,8 +74,8 @@ struct SurfaceMaterial;
 // window lands on its own thread. Every edit ends in graphChanged or guidesChanged, which
 // refresh. Its state is private: the window's shares change it, other files read it through the
 // accessors and the owners they return (the lender, the readings, the shown state, the views),
-// and tests drive its widgets and commands as a user or the command line does (one setter, of
-// the menus painted over the window picture, is marked for them). User-interface thread only.
+// and tests drive its widgets and commands as a user or the command line does. User-interface
+// thread only.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -205,8 +209,6 @@ public:
     // stopped.
     bool simulateTo(double frame);
     bool bakeSimulation(double frame);
-    // The Cards panel's statistics from the session's cards and the stored bake.
-    void refreshCards();
 
     // --- Files: open, new, reload, save, the unsaved-changes prompt, recent files ---
 
@@ -221,8 +223,6 @@ public:
     // Runs `continuation` at once, or from the modeless prompt's "Save" (once saved) or
     // "Discard" when an interactive run has unsaved changes; `action` ends its question.
     void confirmDiscard(const QString& action, std::function<void()> continuation);
-    // The unsaved-changes prompt was answered for a close, which then goes ahead.
-    bool closeConfirmed() const { return closeConfirmed_; }
 
     // --- Groom transfer and marker files ---
 
@@ -239,17 +239,13 @@ public:
     // tests replace.
     FileAsk& fileAsk() { return fileAsk_; }
 
+    // The Look card's edits of the groom's colour.
+    const GroomColorEdits& groomColorEdits() const { return groomColorEdits_; }
+
     // --- Presets, graph text and graph hooks ---
 
-    // A preset is an existing file's path or a preset name looked up in the preset folders.
-    // Each command is one undo step and reports its outcome; false, reporting why, leaves the
-    // groom as it was.
-    bool applyPreset(const QString& preset);
-    // After the editor's current node while the editor is shown, else before the Output.
-    bool insertPreset(const QString& preset);
-    bool savePreset(const QString& name, bool replace);
-    // An empty mesh path asks for a mesh in an interactive run and fails otherwise.
-    bool startFromPreset(const QString& preset, const QString& meshPath);
+    // The Presets menu and its commands.
+    WindowPresets& presets() { return presets_; }
     // Replaces the graph with the file's, emptying the undo list; files over the preset text
     // limit are refused unread.
     bool loadGraph(const QString& path);
@@ -261,26 +257,16 @@ public:
     bool selectNode(const QString& node);
     // Shows the editor with its add-node popup searching for the text.
     bool showSearch(const QString& text);
-    // Refills the presets menu from the preset folders (run before every showing).
-    void fillPresetsMenu();
 
-    // --- Display hook, window capture, camera line, paint hook and interface state hooks ---
+    // --- Display hook, window picture, paint hook and interface state hooks ---
+
+    // The window as one picture for screenshot runs, with the menus grabbed open.
+    WindowPicture& picture() { return picture_; }
 
     // One "name=value" display setting through the Display page's own control (clumploderror
     // straight into `display`); the control is set even when the value then proves invalid.
     // False, reporting it, for a malformed text, an unknown name or an invalid value.
     bool setDisplay(const QString& setting);
-    // Hands `done` the whole window's picture later on this thread: 500 ms after the call over
-    // an offscreen rendering on the offscreen platform, else over its framebuffer 500 ms after
-    // the first frame drawn since the call that shows the view whole (GroomRenderer::
-    // pictureWhole: look-dev's image, not the lines standing in for it).
-    void captureWindow(const std::function<void(const QImage&)>& done);
-    // The overlay's size x device pixel ratio: `base` (null: the viewport's framebuffer)
-    // stretched over it, the visible overlay children and then the menu snapshots painted on
-    // top. Null for an overlay of no size.
-    QImage composeWindowImage(const QImage& base);
-    // The viewport camera as "camera eye x y z target x y z fov f".
-    QString cameraDescription() const;
     // Makes the parameter read a painted map (of the kind) when it reads none, then paints it.
     bool paintParam(const QString& node, const QString& param, const QString& kind);
     // Named interface states for menus and screenshot runs; names in any case, false,
@@ -289,15 +275,7 @@ public:
     // "material", "lighting" or "render", optionally followed by ",more" (expanded).
     bool showLookTab(const QString& text);
     bool showHover(const QString& state);
-    // Opens the presets menu down to the first Add-ons preset and grabs each open level.
-    bool showMenu(const QString& name);
     bool showPrompt(const QString& kind);
-    // Menus grabbed by showMenu with their top-left corners in the overlay's coordinates.
-    const std::vector<std::pair<QPixmap, QPoint>>& menuSnapshots() const { return menuSnapshots_; }
-    // Tests: menus to paint over the window picture.
-    void setMenuSnapshots(std::vector<std::pair<QPixmap, QPoint>> snapshots) {
-        menuSnapshots_ = std::move(snapshots);
-    }
 
     // --- Props, eyes, surface settings and saving the view as an image ---
 
@@ -363,11 +341,6 @@ public:
     bool applyStroke(const std::vector<QPointF>& points, QSize viewSize, bool ctrl, bool shift,
                      const StrokeSteps& steps = {});
 
-    // --- Overlay wiring, look card and hair colour sync, timeline wiring ---
-
-    // A HairColor drag is under way.
-    bool groomColorDragging() const { return groomColorDragging_; }
-
     // --- Shown state, the brush, the GPU preview and the offscreen view ---
 
     // The viewed node, the props and eyes, the display settings, the cards and the look-dev
@@ -422,14 +395,13 @@ private:
     // File > Reload from File: reloads, asking first in an interactive run when there are
     // unsaved changes.
     void askReload();
-    // Presets > Copy Graph and Paste Graph.
-    void copyGraph();
-    void pasteGraph();
     // View > Rail Labels: pins the rails' labels (or lets them show only under the mouse) and
     // moves the mark.
     void setRailLabels(bool pinned, bool persist);
 
     // --- Only the window's own files call these ---
+    // The Cards panel's statistics from the session's cards and the stored bake.
+    void refreshCards();
     void refreshTitle();
     // Both runners' jobs, the dabs first, then one refresh.
     void landPending();
@@ -450,8 +422,6 @@ private:
     void refreshNodeList();
     // Refills the Display page's choices from the document with their signals blocked.
     void refreshScalpMaps();
-    // Refills the presets menu and opens it just above the overlay's Presets button.
-    void popupPresetsMenu();
     // Ends the long command's work at its next step (the lender's cancelCommand).
     bool cancelBusy();
     // Drops the groom being made; the shown one stays.
@@ -529,13 +499,8 @@ private:
     void brushBarEdited(bool live);
     void graphSelectionChanged(const std::string& node);
     void viewNodeChosen(const std::string& node);
-    // The look card's handlers.
+    // The look card's surface handler.
     void lookCardSurfaceEdited(int index, const SurfaceMaterial& material);
-    void groomColorEdited(const std::string& param, const nlohmann::json& value, bool live);
-    void groomSwatchChosen(const std::string& preset);
-    void groomModeChosen(const std::string& mode);
-    // Reports the refusal and shows the node's values in the card again; false for none.
-    bool groomColorRefused(const std::string& error);
     void connectViewport();
     // Each view that holds the document or its session follows the lender's replacements.
     void wireDocumentHolders();
@@ -568,8 +533,6 @@ private:
     bool startLoad(const GroomMaking& making);
     void landLoad(const GroomMaking& making, LoadedGroom loaded);
     void showFirstEvaluation(const FirstEvaluation& first);
-    void tickLoad();
-    void endLoadFeedback();
     void endExportBusy();
     void endCardBakeBusy();
     // The end of a card bake either way: the panel, the cards shown and the status line.
@@ -599,6 +562,14 @@ private:
     std::unique_ptr<ToolWindowHost> toolHost_;
     QTimer* statsTimer_ = nullptr;
     WindowActions actions_;
+    WindowPresets presets_{*this, [this](const QString& mesh, std::function<bool()> then) {
+                               // In the background `then` follows the new groom once it is shown.
+                               if (backgroundWork_)
+                                   return newGroom(mesh, [then] { then(); });
+                               return newGroom(mesh) && then();
+                           }};
+    WindowPicture picture_{*this};
+    GroomColorEdits groomColorEdits_{*this, [this] { refreshHairColor(); }};
     bool closeConfirmed_ = false;
 
     // Graphs a landing replaced, freed on a thread of their own.
@@ -636,12 +607,6 @@ private:
     // While the window itself pushes values into the look panels, which then change nothing.
     bool lookSyncing_ = false;
     QPointer<ImageSaveRun> imageSave_;
-    bool groomColorDragging_ = false;
-    // The Look card edited the groom's colour: the hair it lands with keeps look-dev on show, not
-    // the lines standing in for an edit.
-    bool lookEditLanding_ = false;
-    // The dragged value at the drag's start, for its one undo step.
-    nlohmann::json groomColorBefore_;
     // What the help menu and the about page offer; an empty address hides its entry (at the
     // menu's next opening).
     HelpSources help_;
@@ -654,8 +619,7 @@ private:
     // By the environment, the command line, a stored choice or the user's click.
     bool gpuPreviewChosen_ = false;
     bool backgroundWork_ = false;
-    QTimer* loadTicker_ = nullptr;
-    QElapsedTimer loadClock_;
+    LoadFeedback loadFeedback_{*this};
 };
 
 } // namespace velloran::app

@@ -5,46 +5,11 @@
 #include "app/graph/NodeGraphView.h"
 #include "app/panels/ParamPanel.h"
 
-#include <QClipboard>
 #include <QFile>
-#include <QGuiApplication>
 
 #include <exception>
 
 namespace velloran::app {
-
-void MainWindow::copyGraph() {
-    if (!document()) {
-        report(tr("No groom open to copy the graph of"), true);
-        return;
-    }
-    QGuiApplication::clipboard()->setText(QString::fromStdString(copyGraphText(*document())),
-                                          QClipboard::Clipboard);
-    report(tr("Copied the graph as text (%n nodes): paste it with Presets > Paste Graph on any "
-              "groom, or save it as a .json preset",
-              nullptr, int(document()->nodes().size())),
-           false);
-}
-
-void MainWindow::pasteGraph() {
-    if (!document()) {
-        report(tr("No groom open to paste a graph onto"), true);
-        return;
-    }
-    const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-    PresetApplied pasted;
-    const std::string failure = app::pasteGraph(*document(), text.toStdString(), &pasted);
-    if (!failure.empty()) {
-        report(QString::fromStdString(failure), true);
-        return;
-    }
-    graphChanged();
-    if (graphVisible()) {
-        views_.graphView->reload();
-        views_.graphView->frameAll();
-    }
-    note(tr("Pasted %1 (Ctrl+Z undoes it)").arg(QString::fromStdString(presetReport(pasted))));
-}
 
 bool MainWindow::loadGraph(const QString& path) {
     if (!document()) {

@@ -1,23 +1,10 @@
 #include "app/document/GroomDocument.h"
 #include "app/overlay/LookCard.h"
 #include "app/overlay/OverlayHost.h"
+#include "app/panels/MapsPanel.h"
 #include "app/window/MainWindow.h"
 
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMenu>
-
 namespace velloran::app {
-namespace {
-
-// A key press as a user's: the menu moves its active entry or opens its submenu.
-void pressMenuKey(QMenu* menu, Qt::Key key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString());
-    QCoreApplication::sendEvent(menu, &press);
-    QCoreApplication::processEvents();
-}
-
-} // namespace
 
 bool MainWindow::showSidePanel(const QString& name) {
     const QString word = name.toLower();
@@ -79,51 +66,6 @@ bool MainWindow::showHover(const QString& state) {
     return false;
 }
 
-bool MainWindow::showMenu(const QString& name) {
-    if (name.toLower() != u"presets") {
-        report(tr("No menu '%1' (presets)").arg(name), true);
-        return false;
-    }
-    menuSnapshots_.clear();
-    popupPresetsMenu();
-    QCoreApplication::processEvents();
-    const auto grabMenu = [this](QMenu* menu) {
-        if (menu->isVisible())
-            menuSnapshots_.emplace_back(
-                menu->grab(), views_.overlay->mapFromGlobal(menu->mapToGlobal(QPoint(0, 0))));
-    };
-
-    QAction* addOns = nullptr;
-    for (QAction* action : actions_.presetsMenu->actions())
-        if (QMenu::menuInAction(action) && action->text() == u"Add-ons")
-            addOns = action;
-    QMenu* addOnsMenu = addOns ? QMenu::menuInAction(addOns) : nullptr;
-    if (addOnsMenu && !addOnsMenu->actions().isEmpty()) {
-        actions_.presetsMenu->setActiveAction(addOns);
-        pressMenuKey(actions_.presetsMenu, Qt::Key_Right);
-        QAction* first = addOnsMenu->actions().first();
-        if (QMenu* presetMenu = QMenu::menuInAction(first)) {
-            addOnsMenu->setActiveAction(first);
-            pressMenuKey(addOnsMenu, Qt::Key_Right);
-            pressMenuKey(presetMenu, Qt::Key_Down);
-            grabMenu(actions_.presetsMenu);
-            grabMenu(addOnsMenu);
-            grabMenu(presetMenu);
-        }
-    }
-    if (menuSnapshots_.empty())
-        grabMenu(actions_.presetsMenu);
-    return !menuSnapshots_.empty();
-}
-
-void MainWindow::popupPresetsMenu() {
-    fillPresetsMenu();
-    const QRect button = views_.overlay->presetsButtonRect();
-    const int height = actions_.presetsMenu->sizeHint().height();
-    actions_.presetsMenu->popup(
-        views_.overlay->mapToGlobal(QPoint(button.left(), button.top() - height - 6)));
-}
-
 bool MainWindow::showPrompt(const QString& kind) {
     const QString word = kind.toLower();
     if (word == u"unsaved" || word == u"reload") {
@@ -165,6 +107,35 @@ bool MainWindow::showPrompt(const QString& kind) {
     }
     report(tr("No prompt '%1' (unsaved, reload, info, error, start)").arg(kind), true);
     return false;
+}
+
+bool MainWindow::paintParam(const QString& node, const QString& param, const QString& kind) {
+    if (!document()) {
+        report(tr("No groom open: nothing to paint"), true);
+        return false;
+    }
+    std::string map;
+    bool created = false;
+    const std::string failure = document()->paintParam(node.toStdString(), param.toStdString(),
+                                                       &map, kind.toStdString(), &created);
+    if (!failure.empty()) {
+        report(tr("Cannot paint %1.%2: %3").arg(node, param, QString::fromStdString(failure)),
+               true);
+        return false;
+    }
+    if (created)
+        graphChanged();
+    views_.mapsPanel->refresh();
+    views_.mapsPanel->selectMap(map);
+    views_.mapsPanel->setPaintValue(1.0);
+    // The maps panel has said why when painting does not start.
+    if (!views_.mapsPanel->paintSelected())
+        return false;
+    report(tr("%1 %2, which %3.%4 reads: Ctrl paints it toward 0%5, strokes back toward the value")
+               .arg(created ? tr("Made") : tr("Painting"), QString::fromStdString(map), node, param,
+                    param == u"density" ? tr(" (no hair there)") : QString()),
+           false);
+    return true;
 }
 
 } // namespace velloran::app

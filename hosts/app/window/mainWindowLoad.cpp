@@ -2,11 +2,7 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/lending/FirstEvaluation.h"
-#include "app/overlay/OverlayHost.h"
 #include "app/window/sameView.h"
-
-#include <QGuiApplication>
-#include <QTimer>
 
 namespace velloran::app {
 
@@ -20,15 +16,7 @@ bool MainWindow::startLoad(const GroomMaking& making) {
             landLoad(making, std::move(loaded));
         }))
         return false;
-    loadClock_.start();
-    note(making.action + QStringLiteral("..."));
-    views_.overlay->showPrompt(
-        making.action,
-        tr("Reading the file and evaluating the groom. The groom shown stays "
-           "until the new one is ready; it cannot be edited meanwhile."),
-        {{tr("Cancel"), false, [this] { cancelLoad(); }}});
-    loadTicker_->start();
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    loadFeedback_.start(making.action, [this] { cancelLoad(); });
     return true;
 }
 
@@ -36,23 +24,12 @@ void MainWindow::cancelLoad() {
     if (!lender_.loading())
         return;
     lender_.cancelLoad();
-    endLoadFeedback();
+    loadFeedback_.end();
     note(tr("Stopped: %1. The groom shown stays").arg(lender_.loadAction().toLower()));
 }
 
-void MainWindow::tickLoad() {
-    note(tr("%1... %2 s")
-             .arg(lender_.loadAction(), QString::number((loadClock_.elapsed() + 500) / 1000)));
-}
-
-void MainWindow::endLoadFeedback() {
-    loadTicker_->stop();
-    QGuiApplication::restoreOverrideCursor();
-    views_.overlay->hidePrompt();
-}
-
 void MainWindow::landLoad(const GroomMaking& making, LoadedGroom loaded) {
-    endLoadFeedback();
+    loadFeedback_.end();
     if (!loaded.document) {
         making.failed(QString::fromStdString(loaded.error));
         return;

@@ -127,7 +127,7 @@ void MainWindow::buildMenu() {
     actions_.graphAction->setCheckable(true);
     actions_.presetsMenu = view->addMenu(tr("Graph &Presets"));
     actions_.presetsMenu->setToolTipsVisible(true);
-    connect(actions_.presetsMenu, &QMenu::aboutToShow, this, [this] { fillPresetsMenu(); });
+    connect(actions_.presetsMenu, &QMenu::aboutToShow, this, [this] { presets_.fillMenu(); });
 
     QMenu* modes = view->addMenu(tr("&Mode"));
     auto* modeGroup = new QActionGroup(this);

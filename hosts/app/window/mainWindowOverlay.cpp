@@ -34,7 +34,7 @@ void MainWindow::wireOverlay() {
             [this] { setGraphVisible(!graphVisible()); });
     connect(views_.overlay, &OverlayHost::graphCloseRequested, this,
             [this] { setGraphVisible(false); });
-    connect(views_.overlay, &OverlayHost::presetsRequested, this, [this] { popupPresetsMenu(); });
+    connect(views_.overlay, &OverlayHost::presetsRequested, this, [this] { presets_.popupMenu(); });
     connect(views_.overlay, &OverlayHost::openRequested, this, [this] { chooseOpen(); });
     connect(views_.overlay, &OverlayHost::newRequested, this, [this] { chooseMesh(); });
     connect(views_.overlay, &OverlayHost::placeRequested, this, [this] {
@@ -83,17 +83,17 @@ void MainWindow::wireOverlay() {
     connect(card, &LookCard::moreRequested, this, [this] { views_.overlay->togglePanel(4); });
     connect(card, &LookCard::groomColorEdited, this,
             [this](const std::string& param, double value, bool live) {
-                groomColorEdited(param, value, live);
+                groomColorEdits_.edited(param, value, live);
             });
     connect(card, &LookCard::groomSwatchChosen, this,
-            [this](const std::string& preset) { groomSwatchChosen(preset); });
+            [this](const std::string& preset) { groomColorEdits_.swatchChosen(preset); });
     connect(card, &LookCard::groomModeChosen, this,
-            [this](const std::string& mode) { groomModeChosen(mode); });
-    connect(
-        card, &LookCard::groomColorPicked, this,
-        [this](const std::string& param, const RGB& color, bool live) {
-            groomColorEdited(param, nlohmann::json::array({color[0], color[1], color[2]}), live);
-        });
+            [this](const std::string& mode) { groomColorEdits_.modeChosen(mode); });
+    connect(card, &LookCard::groomColorPicked, this,
+            [this](const std::string& param, const RGB& color, bool live) {
+                groomColorEdits_.edited(
+                    param, nlohmann::json::array({color[0], color[1], color[2]}), live);
+            });
 
     connect(views_.graphView, &NodeGraphView::selectionChanged, this,
             [this](const std::string& node) { graphSelectionChanged(node); });

@@ -142,8 +142,8 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
     setGuideFlags(views_.overlay->mode() == OverlayHost::Mode::Groom, cardsShown);
 
     const std::shared_ptr<const StrandSet> hair = cardsShown ? nullptr : result.strands;
-    const HairChange change{result.serial, result.baseSerial, result.changes, !lookEditLanding_};
-    lookEditLanding_ = false;
+    const HairChange change{result.serial, result.baseSerial, result.changes,
+                            !groomColorEdits_.takeLanding()};
     // A result the viewport shows already draws nothing: a commit after a drag's last step.
     bool pictureChanged = views_.viewport->renderer().setHair(hair, result.strandsRevision, change);
     if (offscreen_) {

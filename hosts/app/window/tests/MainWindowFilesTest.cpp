@@ -619,10 +619,8 @@ TEST(MainWindowFiles, ClosingWithUnsavedChangesAsksOnceInteractively) {
     EXPECT_EQ(window.views().overlay->findChild<QLabel*>("promptText")->text(),
               "The new groom has changes that are not saved. Save them before closing?");
     ASSERT_TRUE(window.views().overlay->clickPromptButton("Cancel"));
-    EXPECT_FALSE(window.closeConfirmed());
-    EXPECT_FALSE(window.close());
+    EXPECT_FALSE(window.close()) << "a cancelled question is asked again";
     ASSERT_TRUE(window.views().overlay->clickPromptButton("Discard"));
-    EXPECT_TRUE(window.closeConfirmed());
     EXPECT_FALSE(window.views().overlay->promptShown());
     // Confirmed once: no second question.
     EXPECT_TRUE(window.close());

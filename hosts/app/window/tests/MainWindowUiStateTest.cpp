@@ -327,7 +327,7 @@ TEST(MainWindowUiState, PromptsAppearOnlyWithChangesToAskAbout) {
     const auto [result, message] = withStderr([&] { return window.showPrompt("Toast"); });
     EXPECT_FALSE(result);
     EXPECT_EQ(message, "Velloran: No prompt 'Toast' (unsaved, reload, info, error, start)\n");
-    const auto [menu, menuMessage] = withStderr([&] { return window.showMenu("Tools"); });
+    const auto [menu, menuMessage] = withStderr([&] { return window.picture().showMenu("Tools"); });
     EXPECT_FALSE(menu);
     EXPECT_EQ(menuMessage, "Velloran: No menu 'Tools' (presets)\n");
 }

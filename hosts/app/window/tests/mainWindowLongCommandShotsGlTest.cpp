@@ -55,8 +55,7 @@ TEST(MainWindowLongCommandShots, ThePanelsWhileTheyWork) {
 
     CardsPanel* cardsPanel = window.views().overlay->cardsPanel();
     cardsPanel->setDocument(window.document());
-    cardsPanel->refresh();
-    window.refreshCards();
+    window.graphChanged();
     cardsPanel->resize(316, cardsPanel->sizeHint().height());
     inEventRound(
         1, [&] { EXPECT_TRUE(saveLongCommandShot(cardsPanel, "longcommands-cards-baking.png")); });

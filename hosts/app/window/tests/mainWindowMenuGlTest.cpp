@@ -201,10 +201,8 @@ TEST_F(MainWindowMenuGl, QuitAsksAboutUnsavedChangesOnceThenCloses) {
     press(Qt::CTRL | Qt::Key_Q);
     ASSERT_TRUE(window->views().overlay->promptShown());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(window->closeConfirmed());
 
     ASSERT_TRUE(window->views().overlay->clickPromptButton("Discard"));
-    EXPECT_TRUE(window->closeConfirmed());
     // What quitting does to the window once the event loop takes the quit.
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());

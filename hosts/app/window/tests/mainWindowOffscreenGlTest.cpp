@@ -383,8 +383,8 @@ TEST(MainWindowOffscreenGl, LookdevDrawsTheFeatherCoatAsTheLinesShowIt) {
     window.setDocument(windowtest::fixtureGroom());
     window.views().displayPage->scalpCheck()->setChecked(false);
     window.views().displayPage->guidesCheck()->setChecked(false);
-    ASSERT_TRUE(
-        window.applyPreset(QString::fromStdString(builtInPresetFolder()) + "/feather_coat.json"))
+    ASSERT_TRUE(window.presets().applyPreset(QString::fromStdString(builtInPresetFolder()) +
+                                             "/feather_coat.json"))
         << window.lastMessage().toStdString();
     window.frameAll();
     quickLook(window);

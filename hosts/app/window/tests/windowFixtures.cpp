@@ -215,7 +215,7 @@ void chooseEntry(MainWindow& window, const char* name) {
 }
 
 bool choosePresetsEntry(MainWindow& window, const char* name) {
-    window.fillPresetsMenu();
+    window.presets().fillMenu();
     QAction* entry =
         window.menuActions().presetsMenu->findChild<QAction*>(QString::fromLatin1(name));
     if (!entry) {

@@ -1,0 +1,42 @@
+#include "app/window/LoadFeedback.h"
+
+#include "app/overlay/OverlayHost.h"
+#include "app/window/MainWindow.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <utility>
+
+namespace velloran::app {
+
+void LoadFeedback::start(const QString& action, std::function<void()> cancel) {
+    if (!ticker_) {
+        ticker_ = new QTimer(&window_);
+        ticker_->setInterval(1000);
+        QObject::connect(ticker_, &QTimer::timeout, &window_, [this] {
+            window_.note(MainWindow::tr("%1... %2 s")
+                             .arg(action_, QString::number((clock_.elapsed() + 500) / 1000)));
+        });
+    }
+    action_ = action;
+    clock_.start();
+    window_.note(action + QStringLiteral("..."));
+    window_.views().overlay->showPrompt(
+        action,
+        MainWindow::tr("Reading the file and evaluating the groom. The groom shown stays "
+                       "until the new one is ready; it cannot be edited meanwhile."),
+        {{MainWindow::tr("Cancel"), false, std::move(cancel)}});
+    ticker_->start();
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void LoadFeedback::end() {
+    if (!ticker_ || !ticker_->isActive())
+        return;
+    ticker_->stop();
+    QGuiApplication::restoreOverrideCursor();
+    window_.views().overlay->hidePrompt();
+}
+
+} // namespace velloran::app

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <functional>
+
+class QTimer;
+
+namespace velloran::app {
+
+class MainWindow;
+
+// What a user sees while another groom is made: the card saying that the groom shown stays,
+// with its Cancel, a status line counting the seconds and the busy cursor. User-interface
+// thread only.
+class LoadFeedback {
+public:
+    explicit LoadFeedback(MainWindow& window) : window_(window) {}
+
+    // `action` heads the card and the status line; `cancel` is the card's Cancel.
+    void start(const QString& action, std::function<void()> cancel);
+    // Card, ticking and cursor go; nothing when none is shown.
+    void end();
+
+private:
+    MainWindow& window_;
+    QTimer* ticker_ = nullptr;
+    QElapsedTimer clock_;
+    QString action_;
+};
+
+} // namespace velloran::app

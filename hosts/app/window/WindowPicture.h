@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace velloran::app {
+
+class MainWindow;
+
+// The whole window as one picture, for screenshot runs: the viewport's frame under the overlay's
+// visible children, with the menus grabbed open painted on top. User-interface thread only.
+class WindowPicture {
+public:
+    using MenuSnapshots = std::vector<std::pair<QPixmap, QPoint>>;
+
+    explicit WindowPicture(MainWindow& window) : window_(window) {}
+
+    // Hands `done` the picture later on this thread: 500 ms after the call over an offscreen
+    // rendering on the offscreen platform, else over the framebuffer 500 ms after the first frame
+    // drawn since the call that shows the view whole (GroomRenderer::pictureWhole: look-dev's
+    // image, not the lines standing in for it).
+    void capture(const std::function<void(const QImage&)>& done);
+    // The overlay's size x device pixel ratio: `base` (null: the viewport's framebuffer)
+    // stretched over it, the visible overlay children and then the menu snapshots painted on
+    // top. Null for an overlay of no size.
+    QImage compose(const QImage& base) const;
+    // "presets" (any case): opens the presets menu down to the first Add-ons preset and grabs
+    // each open level. False, reporting it, for any other name.
+    bool showMenu(const QString& name);
+    // The menus grabbed with their top-left corners in the overlay's coordinates.
+    const MenuSnapshots& menuSnapshots() const { return menuSnapshots_; }
+    void setMenuSnapshots(MenuSnapshots snapshots) { menuSnapshots_ = std::move(snapshots); }
+
+private:
+    MainWindow& window_;
+    MenuSnapshots menuSnapshots_;
+};
+
+} // namespace velloran::app

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace velloran::app {
+
+class MainWindow;
+
+// The window's graph presets: the Presets menu, filled from the preset folders at each showing,
+// and its commands, each one undo step that reports its outcome. A preset is an existing file's
+// path or a preset name looked up in the preset folders; false, reporting why, leaves the groom
+// as it was. User-interface thread only.
+class WindowPresets {
+public:
+    // `startGroom` makes a groom on the mesh and runs `then` once it is shown, true when it
+    // started (or, without background work, when both succeeded).
+    using StartGroom = std::function<bool(const QString& meshPath, std::function<bool()> then)>;
+    WindowPresets(MainWindow& window, StartGroom startGroom);
+
+    bool applyPreset(const QString& preset);
+    // After the editor's current node while the editor is shown, else before the Output.
+    bool insertPreset(const QString& preset);
+    bool savePreset(const QString& name, bool replace);
+    // An empty mesh path asks for a mesh in an interactive run and fails otherwise.
+    bool startFromPreset(const QString& preset, const QString& meshPath);
+    // The whole graph as text to the clipboard, and a graph from it.
+    void copyGraph();
+    void pasteGraph();
+    // Refills the menu from the preset folders (run before every showing).
+    void fillMenu();
+    // Refills the menu and opens it just above the overlay's Presets button.
+    void popupMenu();
+
+private:
+    bool graphShown() const;
+
+    MainWindow& window_;
+    StartGroom startGroom_;
+};
+
+} // namespace velloran::app

@@ -286,7 +286,7 @@ void BM_ExportThroughWindow(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        if (!window.exportTo("alembic", path, options)) {
+        if (!window.exportCommand().exportTo("alembic", path, options)) {
             state.SkipWithError(window.lastMessage().toStdString().c_str());
             break;
         }
@@ -1197,7 +1197,7 @@ void BM_SaveImage(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        if (!window->saveImage(path)) {
+        if (!window->imageSave().save(path)) {
             state.SkipWithError(window->lastMessage().toStdString().c_str());
             return;
         }
@@ -1205,7 +1205,7 @@ void BM_SaveImage(benchmark::State& state) {
         // ends, so the direct render waits for it.
         std::optional<ImageSaveRun::Outcome> outcome;
         QEventLoop ended;
-        QObject::connect(window->imageSaveRun(), &ImageSaveRun::finished, &ended,
+        QObject::connect(window->imageSave().run(), &ImageSaveRun::finished, &ended,
                          [&](ImageSaveRun::Outcome o) {
                              outcome = o;
                              ended.quit();

@@ -70,8 +70,8 @@ bool MainWindowRun::loadGraph(const QString& path) { return window->loadGraph(pa
 bool MainWindowRun::setParam(const QString& edit) { return window->setParam(edit); }
 bool MainWindowRun::setBypass(const QString& node) { return window->setBypass(node); }
 bool MainWindowRun::setFollowScalp(bool on) { return window->setFollowScalp(on); }
-bool MainWindowRun::simulateTo(double frame) { return window->simulateTo(frame); }
-bool MainWindowRun::bakeSimulation(double frame) { return window->bakeSimulation(frame); }
+bool MainWindowRun::simulateTo(double frame) { return window->simulation().simulateTo(frame); }
+bool MainWindowRun::bakeSimulation(double frame) { return window->simulation().bake(frame); }
 bool MainWindowRun::setTime(double frame) { return window->setTime(frame); }
 void MainWindowRun::showCards(bool on) { window->showCards(on); }
 bool MainWindowRun::setScalpMaterial(const QString& preset) {
@@ -116,11 +116,11 @@ bool MainWindowRun::saveTo(const QString& path) { return window->saveTo(path); }
 bool MainWindowRun::setDisplay(const QString& setting) { return window->setDisplay(setting); }
 bool MainWindowRun::bakeCardsTo(const QString& folder, const QString& name, int resolution,
                                 float occlusion) {
-    return window->bakeCardsTo(folder, name, resolution, occlusion);
+    return window->cardBake().bakeTo(folder, name, resolution, occlusion);
 }
 bool MainWindowRun::exportTo(const QString& kind, const QString& path,
                              const ExportOptions& options) {
-    return window->exportTo(kind, path, options);
+    return window->exportCommand().exportTo(kind, path, options);
 }
 
 bool MainWindowRun::setGraphVisible(bool on) {

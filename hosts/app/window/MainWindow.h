@@ -6,14 +6,19 @@
 #include "app/tools/FileAsk.h"
 #include "app/viewport/GpuLookPreview.h"
 #include "app/window/BackgroundRelease.h"
+#include "app/window/CardBakeCommand.h"
+#include "app/window/ExportCommand.h"
 #include "app/window/GroomColorEdits.h"
+#include "app/window/ImageSaveCommand.h"
 #include "app/window/ImageSaveRun.h"
 #include "app/window/LoadFeedback.h"
 #include "app/window/RefreshReadings.h"
 #include "app/window/RunnerFlags.h"
 #include "app/window/ShownState.h"
+#include "app/window/SimulationCommand.h"
 #include "app/window/StatsThrottle.h"
 #include "app/window/StrokeSteps.h"
+#include "app/window/TransferCommand.h"
 #include "app/window/WindowActions.h"
 #include "app/window/WindowPicture.h"
 #include "app/window/WindowPresets.h"
@@ -78,6 +83,12 @@ struct SurfaceMaterial;
 // thread only.
 class MainWindow : public QMainWindow {
     Q_OBJECT
+    // The window's parts: each keeps one concern of the window and reaches the rest of it.
+    friend class ExportCommand;
+    friend class ImageSaveCommand;
+    friend class TransferCommand;
+    friend class SimulationCommand;
+    friend class CardBakeCommand;
 
 public:
     // `help`: where the help menu, the about page and Help > Docs send a user.
@@ -195,20 +206,11 @@ public:
 
     // --- Export, card bake and simulation ---
 
-    // Writes the open groom as the target (a key of the Export panel's table, in any case) to
-    // the path under the busy guard, the panel showing the progress and its button cancelling;
-    // the options pass on untouched. False when refused, failed or stopped.
-    bool exportTo(const QString& target, const QString& path, const ExportOptions& options);
-    // Bakes the cards' maps into the folder (empty: the document's default) under the name
-    // (empty: the default export name), cancellable from the Cards panel, then shows the
-    // cards. False when refused, failed or stopped.
-    bool bakeCardsTo(const QString& folder, const QString& name, int resolution, float occlusion);
-    // Simulates, or bakes, to the frame (below 0 or not a number: the timeline's last). With
-    // background work on the run goes on a worker, cancellable from the timeline at a frame's
-    // end, and true says it started; without, it runs to its end. False when refused, failed or
-    // stopped.
-    bool simulateTo(double frame);
-    bool bakeSimulation(double frame);
+    ExportCommand& exportCommand() { return exportCommand_; }
+    ImageSaveCommand& imageSave() { return imageSave_; }
+    TransferCommand& transfer() { return transfer_; }
+    SimulationCommand& simulation() { return simulation_; }
+    CardBakeCommand& cardBake() { return cardBake_; }
 
     // --- Files: open, new, reload, save, the unsaved-changes prompt, recent files ---
 
@@ -225,15 +227,6 @@ public:
     void confirmDiscard(const QString& action, std::function<void()> continuation);
 
     // --- Groom transfer and marker files ---
-
-    // Moves the groom onto the mesh and points every view at it; false, reporting why, when no
-    // groom is open, while busy, or when the mesh cannot be read or the transfer fails. With
-    // background work the mesh is read and the groom moved on a worker under the busy guard
-    // (true once started; the Transfer window's Transfer button is its Cancel), the groom
-    // shown staying as it is until the moved one lands.
-    bool transferGroom(const QString& meshPath, const TransferOptions& options, bool projectMaps);
-    // Replaces `pairs` with the file's; false, reporting why, leaving them otherwise.
-    bool readMarkers(const QString& path, std::vector<MarkerPair>& pairs);
 
     // How the window asks for files (also the Export panel's and the transfer window's), which
     // tests replace.
@@ -288,15 +281,6 @@ public:
     bool addEye(Vec3f centre, Vec3f forward, float radius, const QString& preset, int rays);
     // "name=value" of the last surface's material; false, reporting it, when refused.
     bool setPropSetting(const QString& text);
-    // Starts rendering the view offscreen at the viewport's device-pixel size (1280 x 720 when
-    // empty), 32 frames in the Look mode, one a turn of the event loop as a long command (Escape
-    // stops it), and then writing it in the format of the suffix over the file; the run's
-    // `finished` ends it with its message. False, reporting why and rendering nothing, without a
-    // groom, while busy, for a suffix naming no image format or a missing folder, and without an
-    // offscreen device.
-    bool saveImage(const QString& path);
-    // The Save Image under way; null while none is.
-    ImageSaveRun* imageSaveRun() const { return imageSave_; }
     // --- View refresh, scripted settings, side panels, Display page and offscreen frames ---
 
     // The window's views, panels and timers.
@@ -362,15 +346,6 @@ protected:
 
 private:
     // --- The menu's and the panels' entries (tests trigger them as a user does) ---
-    // The Cards panel's Bake: the document's default folder and name, the panel's atlas size.
-    void bakeCards();
-    // The timeline's Clear: drops the simulated frames and the bakes; nothing without a groom.
-    void invalidateSimulation();
-    // The Export panel's button: its target, path and options. Nothing without a groom or
-    // while the panel exports.
-    void runExport();
-    // Asks for the Export panel's output path; a cancel keeps the old one.
-    void chooseExportFile();
     // Save, always asking for the path.
     void saveAs();
     // The donation page; without one in the help sources, reports that this build names none.
@@ -384,8 +359,6 @@ private:
     void askProp();
     // The overlay's text prompt with a first guess from the scene's bounds; accepting adds it.
     void askEye();
-    // Asks for an image path; refused in a scripted run, nothing without a groom.
-    void askSaveImage();
     // Off remembers the symmetry in the shown state's `lastSymmetry`; on brings it back.
     void toggleSymmetry();
     // Tools > Transfer Groom and Guides from Photos: made on first use, then refreshed; shown
@@ -416,8 +389,6 @@ private:
     // openPath's two ways; `afterLanding` runs once the new groom is shown.
     bool openGroom(const QString& path);
     bool newGroom(const QString& meshPath, std::function<void()> afterLanding = {});
-    // simulateTo's or bakeSimulation's run.
-    bool runSimulation(double frame, bool bake);
     // The node list's rows from the document, the current node kept.
     void refreshNodeList();
     // Refills the Display page's choices from the document with their signals blocked.
@@ -461,8 +432,6 @@ private:
     // The online docs when the help sources name them and a browser opens them, else the first of
     // their folders that holds USER_GUIDE.md, as a folder.
     void openDocs();
-    // The timeline's cache strips from the session's Simulate nodes.
-    void refreshSimulation();
     // The Export panel's, Cards panel's and timeline's Cancel to cancelBusy.
     void wireLongCommandCancels();
     // Adds a file opened or saved as to the recent files in an interactive run and shows the
@@ -533,26 +502,8 @@ private:
     bool startLoad(const GroomMaking& making);
     void landLoad(const GroomMaking& making, LoadedGroom loaded);
     void showFirstEvaluation(const FirstEvaluation& first);
-    void endExportBusy();
-    void endCardBakeBusy();
-    // The end of a card bake either way: the panel, the cards shown and the status line.
-    bool finishCardBake(const CardBakeResult& bake, const QString& error, qint64 bakeMs,
-                        const std::string& folderUsed);
-    // The end of an export either way: the panel, the status line and a refresh.
-    bool finishExport(int index, const QString& path, const ExportOutcome& outcome);
     // Cast occlusion written into its surfaces: they upload again and look-dev starts over.
     void occlusionLanded();
-    // A moved groom into the document and every view, or the reason it did not move reported.
-    bool landGroomTransfer(const QString& meshPath, TransferMethod method,
-                           TransferOutcome& outcome);
-    // The end of a background transfer: dropped when cancelled or the groom was replaced.
-    void finishTransfer(const GroomDocument* target, const QString& meshPath, TransferMethod method,
-                        TransferOutcome& outcome);
-    // The end of a simulation run or bake either way: the timeline, the status line and a
-    // refresh.
-    bool finishSimulation(bool bake, double frame, const SimulationOutcome& outcome);
-    // The end of a Save Image either way: the busy state and the status line.
-    void finishImageSave(ImageSaveRun& run, ImageSaveRun::Outcome outcome);
 
     // The views, panels and timers; the tool windows below are made on first use, over the host
     // through which they reach the window.
@@ -569,6 +520,11 @@ private:
                                return newGroom(mesh) && then();
                            }};
     WindowPicture picture_{*this};
+    ExportCommand exportCommand_{*this};
+    ImageSaveCommand imageSave_{*this};
+    TransferCommand transfer_{*this};
+    SimulationCommand simulation_{*this};
+    CardBakeCommand cardBake_{*this};
     GroomColorEdits groomColorEdits_{*this, [this] { refreshHairColor(); }};
     bool closeConfirmed_ = false;
 
@@ -606,14 +562,12 @@ private:
     void noteCpuEvaluation(double ms);
     // While the window itself pushes values into the look panels, which then change nothing.
     bool lookSyncing_ = false;
-    QPointer<ImageSaveRun> imageSave_;
     // What the help menu and the about page offer; an empty address hides its entry (at the
     // menu's next opening).
     HelpSources help_;
     // The notices file the about page links.
     QString noticesFile_;
     FileAsk fileAsk_ = FileAsk::dialogs(this);
-    std::vector<std::pair<QPixmap, QPoint>> menuSnapshots_;
     bool interactive_ = false;
     bool softwareRasteriserNoted_ = false;
     // By the environment, the command line, a stored choice or the user's click.

@@ -14,7 +14,7 @@ const FileAsk& MainWindowToolHost::fileAsk() const { return window_.fileAsk(); }
 
 bool MainWindowToolHost::transferGroom(const QString& meshPath, const TransferOptions& options,
                                        bool projectMaps) {
-    return window_.transferGroom(meshPath, options, projectMaps);
+    return window_.transfer().transferGroom(meshPath, options, projectMaps);
 }
 
 bool MainWindowToolHost::cancelBusy() { return window_.lender().cancelCommand(); }
@@ -22,7 +22,7 @@ bool MainWindowToolHost::cancelBusy() { return window_.lender().cancelCommand();
 void MainWindowToolHost::save() { window_.save(); }
 
 bool MainWindowToolHost::readMarkers(const QString& path, std::vector<MarkerPair>& pairs) {
-    return window_.readMarkers(path, pairs);
+    return window_.transfer().readMarkers(path, pairs);
 }
 
 } // namespace velloran::app

@@ -1,5 +1,10 @@
 #include "app/window/MainWindow.h"
 
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/CardsPanel.h"
+#include "app/panels/ExportPanel.h"
+#include "app/panels/Timeline.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
@@ -33,6 +38,15 @@ void MainWindow::yieldStatus(const QString& text) {
     note(text);
     if (interactive_ && isVisible())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void MainWindow::wireLongCommandCancels() {
+    connect(views_.overlay->exportPanel(), &ExportPanel::cancelRequested, this,
+            [this] { cancelBusy(); });
+    connect(views_.overlay->cardsPanel(), &CardsPanel::bakeCancelRequested, this,
+            [this] { cancelBusy(); });
+    connect(views_.overlay->timeline(), &Timeline::simulationCancelRequested, this,
+            [this] { cancelBusy(); });
 }
 
 } // namespace velloran::app

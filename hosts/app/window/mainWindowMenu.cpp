@@ -68,7 +68,8 @@ void MainWindow::buildMenu() {
     actions_.reloadAction->setObjectName("reload");
     actions_.exportAction = keyed(file, tr("&Export"), QKeySequence("Ctrl+E"),
                                   [this] { showMode(QStringLiteral("export")); });
-    actions_.saveImageAction = keyed(file, tr("Save &Image..."), {}, [this] { askSaveImage(); });
+    actions_.saveImageAction =
+        keyed(file, tr("Save &Image..."), {}, [this] { imageSave_.ask(); });
     actions_.saveImageAction->setObjectName("saveImage");
     file->addSeparator();
     keyed(file, tr("Add &Prop Mesh..."), {}, [this] { askProp(); })->setObjectName("addProp");

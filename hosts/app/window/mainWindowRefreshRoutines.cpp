@@ -72,4 +72,20 @@ void MainWindow::showCards(bool on) {
     refresh(false);
 }
 
+void MainWindow::refreshCards() {
+    uint64_t cards = 0;
+    uint64_t triangles = 0;
+    uint64_t textures = 0;
+    bool stale = false;
+    if (document()) {
+        for (const auto& [node, stats] : lender_.session().stats().cardNodes) {
+            cards += stats.cards;
+            triangles += stats.triangles;
+            textures += stats.textures;
+        }
+        stale = document()->cardBakeStale();
+    }
+    views_.overlay->cardsPanel()->setStats(cards, triangles, textures, stale);
+}
+
 } // namespace velloran::app

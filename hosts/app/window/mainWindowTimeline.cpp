@@ -35,9 +35,9 @@ void MainWindow::wireTimeline() {
         refresh(false);
         refreshTitle();
     });
-    connect(timeline, &Timeline::simulateRequested, this, [this] { simulateTo(-1); });
-    connect(timeline, &Timeline::bakeRequested, this, [this] { bakeSimulation(-1); });
-    connect(timeline, &Timeline::invalidateRequested, this, [this] { invalidateSimulation(); });
+    connect(timeline, &Timeline::simulateRequested, this, [this] { simulation_.simulateTo(-1); });
+    connect(timeline, &Timeline::bakeRequested, this, [this] { simulation_.bake(-1); });
+    connect(timeline, &Timeline::invalidateRequested, this, [this] { simulation_.clear(); });
 
     CardsPanel* cards = views_.overlay->cardsPanel();
     connect(cards, &CardsPanel::edited, this, [this](bool live) {
@@ -49,7 +49,7 @@ void MainWindow::wireTimeline() {
         refreshCards();
     });
     connect(cards, &CardsPanel::viewChanged, this, [this] { refresh(false); });
-    connect(cards, &CardsPanel::bakeRequested, this, [this] { bakeCards(); });
+    connect(cards, &CardsPanel::bakeRequested, this, [this] { cardBake_.bake(); });
     connect(cards, &CardsPanel::addNodeRequested, this, [this] {
         if (!document())
             return;
@@ -69,8 +69,9 @@ void MainWindow::wireTimeline() {
     });
 
     ExportPanel* exportPanel = views_.overlay->exportPanel();
-    connect(exportPanel, &ExportPanel::exportRequested, this, [this] { runExport(); });
-    connect(exportPanel, &ExportPanel::browseRequested, this, [this] { chooseExportFile(); });
+    connect(exportPanel, &ExportPanel::exportRequested, this, [this] { exportCommand_.run(); });
+    connect(exportPanel, &ExportPanel::browseRequested, this,
+            [this] { exportCommand_.chooseFile(); });
     connect(exportPanel, &ExportPanel::saveRequested, this, [this] { save(); });
     connect(exportPanel, &ExportPanel::saveAsRequested, this, [this] { saveAs(); });
 }
@@ -103,7 +104,7 @@ void MainWindow::refreshTimeline() {
         timeline->setPlaying(false);
         views_.overlay->setTimelineVisible(false);
     }
-    refreshSimulation();
+    simulation_.refreshStrips();
     refreshFrameRange();
 }
 

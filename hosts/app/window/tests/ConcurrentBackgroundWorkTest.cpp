@@ -50,15 +50,17 @@ TEST(ConcurrentBackgroundWork, TheReadoutsWaitForEachCommandThatHoldsTheSession)
         std::function<bool(MainWindow&)> start;
     } commands[] = {
         {"export", [] { return windowtest::fixtureGroom(); },
-         [&](MainWindow& window) { return window.exportTo("alembic", folder.file("a.abc"), {}); }},
+         [&](MainWindow& window) {
+             return window.exportCommand().exportTo("alembic", folder.file("a.abc"), {});
+         }},
         {"card bake",
          [&] { return windowtest::cardsGroom(files.path("cards.groom").toStdString()); },
          [&](MainWindow& window) {
-             return window.bakeCardsTo(folder.file("cards"), "hero", 64, 1.0f);
+             return window.cardBake().bakeTo(folder.file("cards"), "hero", 64, 1.0f);
          }},
         {"simulation",
          [&] { return windowtest::simulationGroom(files.path("hero.groom").toStdString()); },
-         [](MainWindow& window) { return window.simulateTo(4); }},
+         [](MainWindow& window) { return window.simulation().simulateTo(4); }},
         {"transfer", [] { return windowtest::fixtureGroom(); },
          [&](MainWindow& window) {
              return windowtest::transferGroom(window, head, TransferMethod::closest, true);

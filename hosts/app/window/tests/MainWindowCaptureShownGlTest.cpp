@@ -167,7 +167,7 @@ TEST(MainWindowCaptureShownGl, TheCaptureWaitsForLookdevsImageWhereTheLinesStand
     emit window.views().lookPanel->lightingChanged();
     ASSERT_TRUE(window.shown().lookdevOn);
     ASSERT_TRUE(window.showMode("cards"));
-    ASSERT_TRUE(window.bakeCardsTo({}, {}, 256, 1.0f)) << window.lastMessage().toStdString();
+    ASSERT_TRUE(window.cardBake().bakeTo({}, {}, 256, 1.0f)) << window.lastMessage().toStdString();
     const CardBakeResult* bake = window.document()->cardBake();
     ASSERT_NE(bake, nullptr);
     int32_t width = 0;

@@ -321,8 +321,9 @@ TEST(MainWindowFiles, WhileAGroomIsMadeInTheBackgroundExportsBakesAndTransfersAr
         const char* action;
         std::function<bool()> start;
     } cases[] = {
-        {"exporting", [&] { return window.exportTo("alembic", files.path("a.abc"), {}); }},
-        {"baking the cards", [&] { return window.bakeCardsTo({}, {}, 64, 1.0f); }},
+        {"exporting",
+         [&] { return window.exportCommand().exportTo("alembic", files.path("a.abc"), {}); }},
+        {"baking the cards", [&] { return window.cardBake().bakeTo({}, {}, 64, 1.0f); }},
         {"transferring the groom",
          [&] { return windowtest::transferGroom(window, head, TransferMethod::closest, true); }},
     };
@@ -349,7 +350,7 @@ TEST(MainWindowFiles, AWindowClosedWhileABackgroundJobRunsLeavesNoBusyCursor) {
          [&](MainWindow& w) {
              ExportOptions frames;
              frames.frameEnd = 5000.0;
-             return w.exportTo("alembic", files.path("long.abc"), frames);
+             return w.exportCommand().exportTo("alembic", files.path("long.abc"), frames);
          }},
     };
     for (const auto& c : cases) {

@@ -198,7 +198,7 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "hero.groom").string()));
     window.views().displayPage->scalpCheck()->setChecked(false);
     window.views().displayPage->guidesCheck()->setChecked(false);
-    ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
+    ASSERT_TRUE(window.cardBake().bakeTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
     const CardBakeResult* bake = window.document()->cardBake();
     ASSERT_NE(bake, nullptr);
     ASSERT_NE(window.shown().cards.surface, nullptr);
@@ -237,7 +237,7 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawnAsLinesTakeTheirColourMapsColour) {
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "lines.groom").string()));
     window.views().displayPage->scalpCheck()->setChecked(false);
     window.views().displayPage->guidesCheck()->setChecked(false);
-    ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
+    ASSERT_TRUE(window.cardBake().bakeTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
     const CardBakeResult* bake = window.document()->cardBake();
     ASSERT_NE(bake, nullptr);
     ASSERT_NE(window.shown().cards.surface, nullptr);
@@ -288,7 +288,7 @@ TEST(MainWindowOffscreenGl, AfterACardBakeLookdevDrawsTheHairAgainInGroomMode) {
     ASSERT_GT(hair.count, 500);
 
     ASSERT_TRUE(window.showMode("cards"));
-    ASSERT_TRUE(window.bakeCardsTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
+    ASSERT_TRUE(window.cardBake().bakeTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
     ASSERT_NE(window.shown().cards.surface, nullptr);
     const QImage cards = settledFrame(window);
     ASSERT_TRUE(window.offscreen()->renderer->lookdevDrew());
@@ -339,7 +339,7 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirColourMapsColourAndWithoutMapsI
     ASSERT_TRUE(window.prepareOffscreen(QSize(160, 120)));
     const QColor background = window.offscreen()->renderer->background;
     ASSERT_TRUE(window.showMode("cards"));
-    ASSERT_TRUE(window.bakeCardsTo({}, {}, 256, 1.0f)) << window.lastMessage().toStdString();
+    ASSERT_TRUE(window.cardBake().bakeTo({}, {}, 256, 1.0f)) << window.lastMessage().toStdString();
     const CardBakeResult* bake = window.document()->cardBake();
     ASSERT_NE(bake, nullptr);
     int32_t width = 0;

@@ -52,9 +52,9 @@ void showAtViewSize(MainWindow& window, QSize view) {
 // Save Image as the window runs it: started, then its turns until it ends; its outcome, or none
 // when it did not start (or did not end within two minutes, a hang).
 std::optional<ImageSaveRun::Outcome> savedImage(MainWindow& window, const QString& path) {
-    if (!window.saveImage(path))
+    if (!window.imageSave().save(path))
         return std::nullopt;
-    QSignalSpy ended(window.imageSaveRun(), &ImageSaveRun::finished);
+    QSignalSpy ended(window.imageSave().run(), &ImageSaveRun::finished);
     if (!ended.wait(120000))
         return std::nullopt;
     return ended.at(0).at(0).value<ImageSaveRun::Outcome>();
@@ -87,7 +87,7 @@ TEST(MainWindowSaveImageGl, AHiddenViewSavesTheFallbackSizeAndAnUnwritableSuffix
     showAtViewSize(window, QSize(160, 120));
     for (const QString& bad :
          {QDir(folder.path()).filePath("out.xyz"), QDir(folder.path()).filePath("no/out.png")}) {
-        EXPECT_FALSE(window.saveImage(bad));
+        EXPECT_FALSE(window.imageSave().save(bad));
         EXPECT_EQ(window.lastMessage(), QStringLiteral("Cannot write the image %1").arg(bad));
         EXPECT_FALSE(QFileInfo::exists(bad)) << bad.toStdString();
     }
@@ -129,7 +129,7 @@ TEST(MainWindowSaveImageGl, TheLookModesFramesLeaveTheWindowAnsweringAndMakeTheP
     };
     QStringList events;
     window.findChild<QAction*>(QStringLiteral("saveImage"))->trigger();
-    ImageSaveRun* run = window.imageSaveRun();
+    ImageSaveRun* run = window.imageSave().run();
     ASSERT_NE(run, nullptr) << window.lastMessage().toStdString();
     EXPECT_FALSE(QFileInfo::exists(path)) << "the menu command returned before the frames";
     EXPECT_TRUE(window.lender().command().busy());
@@ -165,7 +165,7 @@ TEST(MainWindowSaveImageGl, TheLookModesFramesLeaveTheWindowAnsweringAndMakeTheP
     EXPECT_LT(during, events.indexOf("frame 2 of 32"))
         << "the window answered while a frame was drawn";
     EXPECT_FALSE(window.lender().command().busy());
-    EXPECT_EQ(window.imageSaveRun(), nullptr);
+    EXPECT_EQ(window.imageSave().run(), nullptr);
     EXPECT_EQ(window.refreshReadings().offscreenFrames, 32);
     const QImage saved(path);
     EXPECT_EQ(saved.convertToFormat(oneGo.format()), oneGo) << "the same picture as in one go";
@@ -184,8 +184,8 @@ TEST(MainWindowSaveImageGl, EscapeOrACloseStopsTheFramesAndLeavesTheOldPicture) 
         ASSERT_TRUE(window.showMode("look"));
         const QString path = QDir(folder.path()).filePath("old.png");
         writeBytes(path, "the previous picture");
-        ASSERT_TRUE(window.saveImage(path)) << window.lastMessage().toStdString();
-        ImageSaveRun* run = window.imageSaveRun();
+        ASSERT_TRUE(window.imageSave().save(path)) << window.lastMessage().toStdString();
+        ImageSaveRun* run = window.imageSave().run();
         QObject::connect(run, &ImageSaveRun::frameDrawn, &window, [&](int done) {
             if (done != 3)
                 return;

@@ -242,7 +242,7 @@ bool transferGroom(MainWindow& window, const QString& meshPath, TransferMethod m
                    bool projectMaps) {
     TransferOptions options;
     options.method = method;
-    return window.transferGroom(meshPath, options, projectMaps);
+    return window.transfer().transferGroom(meshPath, options, projectMaps);
 }
 
 bool transferLanded(const MainWindow& window) {

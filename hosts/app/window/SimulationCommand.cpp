@@ -1,3 +1,5 @@
+#include "app/window/SimulationCommand.h"
+
 #include "app/window/MainWindow.h"
 
 #include "app/document/GroomDocument.h"
@@ -66,35 +68,39 @@ private:
 
 } // namespace
 
-bool MainWindow::simulateTo(double frame) { return runSimulation(frame, false); }
+bool SimulationCommand::simulateTo(double frame) { return run(frame, false); }
 
-bool MainWindow::bakeSimulation(double frame) { return runSimulation(frame, true); }
+bool SimulationCommand::bake(double frame) { return run(frame, true); }
 
-bool MainWindow::runSimulation(double frame, bool bake) {
-    const QString action = bake ? tr("baking the simulation") : tr("simulating");
-    if (refuseIfBusy(action))
+bool SimulationCommand::run(double frame, bool bake) {
+    const QString action =
+        bake ? MainWindow::tr("baking the simulation") : MainWindow::tr("simulating");
+    if (window_.refuseIfBusy(action))
         return false;
-    landPending();
-    if (!document()) {
-        report(tr("No groom open to simulate"), true);
+    window_.landPending();
+    if (!window_.document()) {
+        window_.report(MainWindow::tr("No groom open to simulate"), true);
         return false;
     }
-    if (lender_.session().simulationNodeNames().empty()) {
-        report(tr("The graph has no Simulate node: add one between the guides and Interpolate"),
-               true);
+    if (window_.lender_.session().simulationNodeNames().empty()) {
+        window_.report(
+            MainWindow::tr(
+                "The graph has no Simulate node: add one between the guides and Interpolate"),
+            true);
         return false;
     }
-    Timeline* timeline = views_.overlay->timeline();
+    Timeline* timeline = window_.views_.overlay->timeline();
     if (timeline->isPlaying())
         timeline->setPlaying(false);
     if (!(frame >= 0.0))
         frame = timeline->last();
     timeline->setSimulating(true);
-    beginBusy(bake ? tr("bake of the simulation") : tr("simulation"),
-              timeline->findChild<QWidget*>(QStringLiteral("simulate")));
+    window_.beginBusy(bake ? MainWindow::tr("bake of the simulation")
+                           : MainWindow::tr("simulation"),
+                      timeline->findChild<QWidget*>(QStringLiteral("simulate")));
 
     // While busy the window neither evaluates nor reads the session: the work has it alone.
-    GroomDocument* simulated = document();
+    GroomDocument* simulated = window_.document();
     auto outcome = std::make_shared<SimulationOutcome>();
     auto reached = std::make_shared<RunReached>();
     const BackgroundCommand::Work work = [simulated, frame, bake, outcome,
@@ -115,8 +121,8 @@ bool MainWindow::runSimulation(double frame, bool bake) {
             outcome->error = QString::fromUtf8(error.what());
         }
     };
-    if (backgroundWork_)
-        return lender_.lend(
+    if (window_.backgroundWork_)
+        return window_.lender_.lend(
             work,
             [timeline, reached](std::size_t, std::size_t) {
                 RunReached::Reached latest = reached->take();
@@ -125,51 +131,53 @@ bool MainWindow::runSimulation(double frame, bool bake) {
                     timeline->setCachedRanges(std::move(latest.ranges->cached),
                                               std::move(latest.ranges->baked));
             },
-            [this, bake, frame, outcome] { finishSimulation(bake, frame, *outcome); });
+            [this, bake, frame, outcome] { finish(bake, frame, *outcome); });
     // A run from the command line goes to its end: no events are taken meanwhile, so nothing
     // can cancel it or reach the session.
     work([](std::size_t, std::size_t) { return true; });
-    return finishSimulation(bake, frame, *outcome);
+    return finish(bake, frame, *outcome);
 }
 
-bool MainWindow::finishSimulation(bool bake, double frame, const SimulationOutcome& outcome) {
-    views_.overlay->timeline()->setSimulating(false);
-    endBusy();
+bool SimulationCommand::finish(bool bake, double frame, const SimulationOutcome& outcome) {
+    window_.views_.overlay->timeline()->setSimulating(false);
+    window_.endBusy();
     QString failure = outcome.error;
     if (!bake && failure.isEmpty() && !outcome.run.messages.empty())
         failure = QString::fromStdString(outcome.run.messages.front());
     const bool done = failure.isEmpty() && (bake || !outcome.run.cancelled);
     if (!failure.isEmpty())
-        report(
-            (bake ? tr("Cannot bake the simulation: %1") : tr("Cannot simulate: %1")).arg(failure),
-            true);
+        window_.report((bake ? MainWindow::tr("Cannot bake the simulation: %1")
+                             : MainWindow::tr("Cannot simulate: %1"))
+                           .arg(failure),
+                       true);
     else if (bake)
-        note(simulationBakeMessage(frame, outcome.bakedFile));
+        window_.note(simulationBakeMessage(frame, outcome.bakedFile));
     else
-        note(simulationRunMessage(outcome.run));
-    refresh(false);
-    refreshSimulation();
-    refreshTitle();
+        window_.note(simulationRunMessage(outcome.run));
+    window_.refresh(false);
+    refreshStrips();
+    window_.refreshTitle();
     return done;
 }
 
-void MainWindow::invalidateSimulation() {
-    if (!document() || refuseIfBusy(tr("clearing the simulation")))
+void SimulationCommand::clear() {
+    if (!window_.document() || window_.refuseIfBusy(MainWindow::tr("clearing the simulation")))
         return;
-    document()->invalidateSimulation();
-    note(tr("Simulation cleared: the next frame shown simulates again"));
-    refresh(false);
-    refreshSimulation();
-    refreshTitle();
+    window_.document()->invalidateSimulation();
+    window_.note(MainWindow::tr("Simulation cleared: the next frame shown simulates again"));
+    window_.refresh(false);
+    refreshStrips();
+    window_.refreshTitle();
 }
 
-void MainWindow::refreshSimulation() {
-    Timeline* timeline = views_.overlay->timeline();
-    const bool simulates = document() && !lender_.session().simulationNodeNames().empty();
+void SimulationCommand::refreshStrips() {
+    Timeline* timeline = window_.views_.overlay->timeline();
+    const bool simulates =
+        window_.document() && !window_.lender_.session().simulationNodeNames().empty();
     timeline->setCacheVisible(simulates);
     if (!simulates)
         return;
-    SimulationRanges ranges = simulationRanges(lender_.session());
+    SimulationRanges ranges = simulationRanges(window_.lender_.session());
     timeline->setCachedRanges(std::move(ranges.cached), std::move(ranges.baked));
 }
 

@@ -1,3 +1,5 @@
+#include "app/window/ExportCommand.h"
+
 #include "app/window/MainWindow.h"
 
 #include "app/document/GroomDocument.h"
@@ -33,40 +35,44 @@ constexpr std::array<DocumentExport, 6> documentExports = {
 
 } // namespace
 
-bool MainWindow::exportTo(const QString& target, const QString& path,
-                          const ExportOptions& options) {
-    if (refuseIfBusy(tr("starting another export"), tr("exporting")))
+bool ExportCommand::exportTo(const QString& target, const QString& path,
+                             const ExportOptions& options) {
+    if (window_.refuseIfBusy(MainWindow::tr("starting another export"),
+                             MainWindow::tr("exporting")))
         return false;
-    landPending();
-    if (!document()) {
-        report(tr("No groom open to export to %1").arg(path), true);
+    window_.landPending();
+    if (!window_.document()) {
+        window_.report(MainWindow::tr("No groom open to export to %1").arg(path), true);
         return false;
     }
-    ExportPanel* panel = views_.overlay->exportPanel();
+    ExportPanel* panel = window_.views_.overlay->exportPanel();
     if (panel->busy()) {
-        report(tr("An export is running"), true);
+        window_.report(MainWindow::tr("An export is running"), true);
         return false;
     }
     int index = 0;
     if (!isExportFormat(target.toLower(), &index)) {
-        report(tr("No export target '%1' (alembic, usd, unreal, unity, cards, maps)").arg(target),
-               true);
+        window_.report(
+            MainWindow::tr("No export target '%1' (alembic, usd, unreal, unity, cards, maps)")
+                .arg(target),
+            true);
         return false;
     }
     panel->setFormat(index);
     panel->setOutputPath(path);
-    if (views_.overlay->timeline()->isPlaying())
-        views_.overlay->timeline()->setPlaying(false);
+    if (window_.views_.overlay->timeline()->isPlaying())
+        window_.views_.overlay->timeline()->setPlaying(false);
 
     panel->setBusy(true);
-    beginBusy(tr("export"), panel->findChild<QWidget*>(QStringLiteral("export")));
+    window_.beginBusy(MainWindow::tr("export"),
+                      panel->findChild<QWidget*>(QStringLiteral("export")));
     const DocumentExport run = documentExports[size_t(index)];
     const std::string file = path.toStdString();
-    if (backgroundWork_) {
+    if (window_.backgroundWork_) {
         auto outcome = std::make_shared<ExportOutcome>();
         outcome->clock.start();
-        GroomDocument* exported = document();
-        return lender_.lend(
+        GroomDocument* exported = window_.document();
+        return window_.lender_.lend(
             [exported, run, file, options, outcome](const BackgroundCommand::Progress& progress) {
                 try {
                     outcome->result = (exported->*run)(file, options, progress);
@@ -75,9 +81,9 @@ bool MainWindow::exportTo(const QString& target, const QString& path,
                 }
             },
             [panel](std::size_t done, std::size_t total) { panel->setProgress(done, total); },
-            [this, index, path, outcome] { finishExport(index, path, *outcome); });
+            [this, index, path, outcome] { finish(index, path, *outcome); });
     }
-    LongCommandScope scope([this] { endExportBusy(); });
+    LongCommandScope scope([this] { endPanelBusy(); });
     ExportOutcome outcome;
     outcome.clock.start();
     ProgressPacer pacer;
@@ -85,66 +91,58 @@ bool MainWindow::exportTo(const QString& target, const QString& path,
                                                                     std::size_t total) {
         if (pacer.due(done, total, outcome.clock.elapsed()))
             panel->setProgress(done, total);
-        return eventsThenContinue(lender_.command().cancelRequested());
+        return eventsThenContinue(window_.lender_.command().cancelRequested());
     };
     try {
-        outcome.result = (document()->*run)(file, options, progress);
+        outcome.result = (window_.document()->*run)(file, options, progress);
     } catch (const std::exception& error) {
         outcome.error = QString::fromUtf8(error.what());
     }
     scope.end();
-    return finishExport(index, path, outcome);
+    return finish(index, path, outcome);
 }
 
-void MainWindow::endExportBusy() {
-    views_.overlay->exportPanel()->setBusy(false);
-    endBusy();
+void ExportCommand::endPanelBusy() {
+    window_.views_.overlay->exportPanel()->setBusy(false);
+    window_.endBusy();
 }
 
-bool MainWindow::finishExport(int index, const QString& path, const ExportOutcome& outcome) {
-    endExportBusy();
-    ExportPanel* panel = views_.overlay->exportPanel();
+bool ExportCommand::finish(int index, const QString& path, const ExportOutcome& outcome) {
+    endPanelBusy();
+    ExportPanel* panel = window_.views_.overlay->exportPanel();
     if (!outcome.error.isEmpty()) {
-        panel->setStatus(tr("Export failed: %1").arg(outcome.error), true);
-        report(tr("Cannot export: %1").arg(withPathNamed(outcome.error, path)), true);
-        refresh(true);
+        panel->setStatus(MainWindow::tr("Export failed: %1").arg(outcome.error), true);
+        window_.report(MainWindow::tr("Cannot export: %1").arg(withPathNamed(outcome.error, path)),
+                       true);
+        window_.refresh(true);
         return false;
     }
     const QString message =
         exportMessage(index, outcome.result, double(outcome.clock.nsecsElapsed()) / 1e9, path);
     panel->setStatus(message, false);
-    note(message);
-    refresh(true);
+    window_.note(message);
+    window_.refresh(true);
     return !outcome.result.stopped;
 }
 
-void MainWindow::runExport() {
-    ExportPanel* panel = views_.overlay->exportPanel();
-    if (!document() || panel->busy())
+void ExportCommand::run() {
+    ExportPanel* panel = window_.views_.overlay->exportPanel();
+    if (!window_.document() || panel->busy())
         return;
     const QString path = panel->outputPath();
     if (path.isEmpty()) {
-        report(tr("Name the output file first (or pick one with ...)"), true);
+        window_.report(MainWindow::tr("Name the output file first (or pick one with ...)"), true);
         return;
     }
     exportTo(exportFormatKey(panel->format()), path, panel->options());
 }
 
-void MainWindow::chooseExportFile() {
-    ExportPanel* panel = views_.overlay->exportPanel();
-    const QString chosen =
-        fileAsk_.pathToSave(tr("Export"), panel->outputPath(), tr("All files (*)"));
+void ExportCommand::chooseFile() {
+    ExportPanel* panel = window_.views_.overlay->exportPanel();
+    const QString chosen = window_.fileAsk_.pathToSave(
+        MainWindow::tr("Export"), panel->outputPath(), MainWindow::tr("All files (*)"));
     if (!chosen.isEmpty())
         panel->setOutputPath(chosen);
-}
-
-void MainWindow::wireLongCommandCancels() {
-    connect(views_.overlay->exportPanel(), &ExportPanel::cancelRequested, this,
-            [this] { cancelBusy(); });
-    connect(views_.overlay->cardsPanel(), &CardsPanel::bakeCancelRequested, this,
-            [this] { cancelBusy(); });
-    connect(views_.overlay->timeline(), &Timeline::simulationCancelRequested, this,
-            [this] { cancelBusy(); });
 }
 
 } // namespace velloran::app

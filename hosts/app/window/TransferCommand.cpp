@@ -1,3 +1,5 @@
+#include "app/window/TransferCommand.h"
+
 #include "app/window/MainWindow.h"
 
 #include "app/document/GroomDocument.h"
@@ -69,104 +71,114 @@ void transferOntoMesh(const QString& meshPath, GroomDocument::TransferSource sou
 
 } // namespace
 
-bool MainWindow::transferGroom(const QString& meshPath, const TransferOptions& options,
-                               bool projectMaps) {
-    if (!document()) {
-        report(tr("No groom open to transfer"), true);
+bool TransferCommand::transferGroom(const QString& meshPath, const TransferOptions& options,
+                                    bool projectMaps) {
+    if (!window_.document()) {
+        window_.report(MainWindow::tr("No groom open to transfer"), true);
         return false;
     }
     // A groom landing from the background would replace the document under the transfer.
-    if (refuseIfBusy(tr("transferring the groom")))
+    if (window_.refuseIfBusy(MainWindow::tr("transferring the groom")))
         return false;
-    landPending();
-    readings_.lastRequest.reset();
-    if (!backgroundWork_) {
-        yieldStatus(tr("Transferring..."));
+    window_.landPending();
+    window_.readings_.lastRequest.reset();
+    if (!window_.backgroundWork_) {
+        window_.yieldStatus(MainWindow::tr("Transferring..."));
         const WaitCursor waiting;
         TransferOutcome outcome;
-        transferOntoMesh(meshPath, document()->transferSource(), options, projectMaps,
-                         viewRequest(), document()->currentTime, {}, outcome);
-        return landGroomTransfer(meshPath, options.method, outcome);
+        transferOntoMesh(meshPath, window_.document()->transferSource(), options, projectMaps,
+                         window_.viewRequest(), window_.document()->currentTime, {}, outcome);
+        return land(meshPath, options.method, outcome);
     }
 
     // Taken here, where the document lives: the worker reads nothing else of it.
-    auto source = std::make_shared<GroomDocument::TransferSource>(document()->transferSource());
-    beginBusy(tr("transfer"),
-              transferWindow_ ? transferWindow_->findChild<QWidget*>(QStringLiteral("transferRun"))
-                              : nullptr);
-    if (transferWindow_)
-        transferWindow_->transferStarted();
-    note(tr("Transferring the groom onto %1... The groom shown stays until the moved one is "
-            "ready")
-             .arg(QFileInfo(meshPath).fileName()));
+    auto source =
+        std::make_shared<GroomDocument::TransferSource>(window_.document()->transferSource());
+    window_.beginBusy(MainWindow::tr("transfer"),
+                      window_.transferWindow_ ? window_.transferWindow_->findChild<QWidget*>(
+                                                    QStringLiteral("transferRun"))
+                                              : nullptr);
+    if (window_.transferWindow_)
+        window_.transferWindow_->transferStarted();
+    window_.note(MainWindow::tr("Transferring the groom onto %1... The groom shown stays "
+                                "until the moved one is "
+                                "ready")
+                     .arg(QFileInfo(meshPath).fileName()));
     auto outcome = std::make_shared<TransferOutcome>();
-    const GroomDocument* target = document();
-    EvaluationRequest view = viewRequest();
+    const GroomDocument* target = window_.document();
+    EvaluationRequest view = window_.viewRequest();
     // A Cancel also ends the moved groom's evaluation at its next node.
-    view.cancelled = lender_.stopFlag();
-    return lender_.lend(
-        [meshPath, source, options, projectMaps, view, time = document()->currentTime,
+    view.cancelled = window_.lender_.stopFlag();
+    return window_.lender_.lend(
+        [meshPath, source, options, projectMaps, view, time = window_.document()->currentTime,
          outcome](const BackgroundCommand::Progress& progress) {
             transferOntoMesh(meshPath, std::move(*source), options, projectMaps, view, time,
                              progress, *outcome);
         },
         [this](std::size_t done, std::size_t total) {
-            note(tr("Transferring... %1 of %2 steps done").arg(done).arg(total));
+            window_.note(
+                MainWindow::tr("Transferring... %1 of %2 steps done").arg(done).arg(total));
         },
         [this, target, meshPath, method = options.method, outcome] {
-            finishTransfer(target, meshPath, method, *outcome);
+            finish(target, meshPath, method, *outcome);
         });
 }
 
-void MainWindow::finishTransfer(const GroomDocument* target, const QString& meshPath,
-                                TransferMethod method, TransferOutcome& outcome) {
-    const bool cancelled = lender_.command().cancelRequested() || document() != target;
-    endBusy();
-    const bool moved = !cancelled && landGroomTransfer(meshPath, method, outcome);
+void TransferCommand::finish(const GroomDocument* target, const QString& meshPath,
+                             TransferMethod method, TransferOutcome& outcome) {
+    const bool cancelled =
+        window_.lender_.command().cancelRequested() || window_.document() != target;
+    window_.endBusy();
+    const bool moved = !cancelled && land(meshPath, method, outcome);
     if (cancelled)
-        note(tr("Stopped the transfer: the groom shown stays as it was"));
-    if (transferWindow_)
-        transferWindow_->transferEnded(moved);
+        window_.note(MainWindow::tr("Stopped the transfer: the groom shown stays as it was"));
+    if (window_.transferWindow_)
+        window_.transferWindow_->transferEnded(moved);
 }
 
-bool MainWindow::landGroomTransfer(const QString& meshPath, TransferMethod method,
-                                   TransferOutcome& outcome) {
+bool TransferCommand::land(const QString& meshPath, TransferMethod method,
+                           TransferOutcome& outcome) {
     if (!outcome.unreadable.isEmpty()) {
-        report(tr("Cannot read the mesh: %1 (%2)").arg(outcome.unreadable, meshPath), true);
-        return false;
-    }
-    const std::vector<std::string> losses = outcome.moved.losses;
-    const std::string refused = document()->landTransfer(std::move(outcome.moved));
-    if (!refused.empty()) {
-        report(
-            tr("Cannot transfer the groom: %1 (%2)").arg(QString::fromStdString(refused), meshPath),
+        window_.report(
+            MainWindow::tr("Cannot read the mesh: %1 (%2)").arg(outcome.unreadable, meshPath),
             true);
         return false;
     }
+    const std::vector<std::string> losses = outcome.moved.losses;
+    const std::string refused = window_.document()->landTransfer(std::move(outcome.moved));
+    if (!refused.empty()) {
+        window_.report(MainWindow::tr("Cannot transfer the groom: %1 (%2)")
+                           .arg(QString::fromStdString(refused), meshPath),
+                       true);
+        return false;
+    }
     for (const std::string& loss : losses)
-        report(QString::fromStdString(loss), false);
+        window_.report(QString::fromStdString(loss), false);
 
-    lender_.sessionReplaced();
-    showLandedDocument(&*outcome.first);
+    window_.lender_.sessionReplaced();
+    window_.showLandedDocument(&*outcome.first);
     // The editor shown reads the new session's node stats and messages.
-    if (graphVisible())
-        setGraphVisible(true);
+    if (window_.graphVisible())
+        window_.setGraphVisible(true);
 
-    note(tr("Transferred the groom onto %1 (%2)")
-             .arg(QString::fromUtf8(transferMethodName(method)), QFileInfo(meshPath).fileName()));
+    window_.note(
+        MainWindow::tr("Transferred the groom onto %1 (%2)")
+            .arg(QString::fromUtf8(transferMethodName(method)), QFileInfo(meshPath).fileName()));
     return true;
 }
 
-bool MainWindow::readMarkers(const QString& path, std::vector<MarkerPair>& pairs) {
+bool TransferCommand::readMarkers(const QString& path, std::vector<MarkerPair>& pairs) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        report(tr("Cannot read the markers file %1").arg(path), true);
+        window_.report(MainWindow::tr("Cannot read the markers file %1").arg(path), true);
         return false;
     }
     const auto tooBig = [&] {
-        report(tr("Cannot read the markers file %1: the file is bigger than any marker list")
-                   .arg(path),
-               true);
+        window_.report(
+            MainWindow::tr(
+                "Cannot read the markers file %1: the file is bigger than any marker list")
+                .arg(path),
+            true);
         return false;
     };
     if (file.size() > qint64(presetTextLimit))
@@ -174,7 +186,7 @@ bool MainWindow::readMarkers(const QString& path, std::vector<MarkerPair>& pairs
     // One byte past the limit at most, for a file that grew since its size was read.
     const QByteArray text = file.read(qint64(presetTextLimit) + 1);
     if (file.error() != QFileDevice::NoError) {
-        report(tr("Cannot read the markers file %1").arg(path), true);
+        window_.report(MainWindow::tr("Cannot read the markers file %1").arg(path), true);
         return false;
     }
     if (qint64(text.size()) > qint64(presetTextLimit))
@@ -182,8 +194,9 @@ bool MainWindow::readMarkers(const QString& path, std::vector<MarkerPair>& pairs
     try {
         pairs = parseMarkerPairs(text.toStdString());
     } catch (const std::exception& error) {
-        report(tr("Cannot read the markers file %1: %2").arg(path, QString::fromUtf8(error.what())),
-               true);
+        window_.report(MainWindow::tr("Cannot read the markers file %1: %2")
+                           .arg(path, QString::fromUtf8(error.what())),
+                       true);
         return false;
     }
     return true;

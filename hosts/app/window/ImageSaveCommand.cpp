@@ -1,0 +1,99 @@
+#include "app/window/ImageSaveCommand.h"
+
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/viewport/GroomRenderer.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/ImageSaveRun.h"
+#include "app/window/imageSaveName.h"
+#include "app/window/imageSavePathUsable.h"
+#include "app/window/imageSaveSize.h"
+
+#include <QFileInfo>
+
+namespace velloran::app {
+
+void ImageSaveCommand::ask() {
+    if (!window_.document())
+        return;
+    if (!window_.interactive()) {
+        window_.report(
+            MainWindow::tr(
+                "Save an image from the command line in a scripted run: --screenshot out.png"),
+            true);
+        return;
+    }
+    const QString path = window_.fileAsk_.pathToSave(
+        MainWindow::tr("Save Image"),
+        imageSaveName(QString::fromStdString(window_.document()->filePath)),
+        MainWindow::tr("Images (*.png *.jpg)"));
+    if (!path.isEmpty())
+        save(path);
+}
+
+bool ImageSaveCommand::save(const QString& path) {
+    if (!window_.document()) {
+        window_.report(MainWindow::tr("No groom open: no image to save"), true);
+        return false;
+    }
+    if (window_.refuseIfBusy(MainWindow::tr("saving an image")))
+        return false;
+    if (!imageSavePathUsable(path)) {
+        window_.report(MainWindow::tr("Cannot write the image %1").arg(path), true);
+        return false;
+    }
+    // A viewport never shown keeps a placeholder geometry: it has no size of its own.
+    const QSize viewSize =
+        window_.views_.viewport->isVisible() ? window_.views_.viewport->size() : QSize();
+    const QSize size = imageSaveSize(viewSize, window_.views_.viewport->devicePixelRatioF());
+    const int frames = window_.views_.overlay->mode() == OverlayHost::Mode::Look ? 32 : 1;
+    auto* run =
+        new ImageSaveRun(window_.makeOffscreenRenderer(), window_.views_.viewport->camera(), size,
+                         frames, path, &window_.lender_.command().cancelRequested(), &window_);
+    run_ = run;
+    // No widget stays live: Escape stops the frames, a close waits for them to stop.
+    window_.beginBusy(MainWindow::tr("image save"), nullptr);
+    const QString name = QFileInfo(path).fileName();
+    // The frames' progress goes to the status line alone: the log keeps the start and the end.
+    QObject::connect(run, &ImageSaveRun::frameBegun, &window_, [this, name](int frame, int total) {
+        if (window_.interactive_ && window_.isVisible())
+            window_.views_.overlay->setStatusText(
+                MainWindow::tr("Saving the image %1: frame %2 of %3 (Esc stops)")
+                    .arg(name, QString::number(frame), QString::number(total)),
+                false);
+    });
+    QObject::connect(run, &ImageSaveRun::finished, &window_,
+                     [this, run](ImageSaveRun::Outcome outcome) { finish(*run, outcome); });
+    window_.note(MainWindow::tr("Saving the image %1 (Esc stops)").arg(name));
+    run->start();
+    return true;
+}
+
+void ImageSaveCommand::finish(ImageSaveRun& run, ImageSaveRun::Outcome outcome) {
+    window_.readings_.offscreenFrames = run.framesDrawn();
+    run_ = nullptr;
+    run.deleteLater();
+    window_.endBusy();
+    const QString name = QFileInfo(run.path()).fileName();
+    switch (outcome) {
+    case ImageSaveRun::Outcome::written:
+        window_.note(MainWindow::tr("Saved the image %1 (%2x%3)")
+                         .arg(name, QString::number(run.image().width()),
+                              QString::number(run.image().height())));
+        break;
+    case ImageSaveRun::Outcome::notWritten:
+        window_.report(MainWindow::tr("Cannot write the image %1").arg(run.path()), true);
+        break;
+    case ImageSaveRun::Outcome::noPicture:
+        window_.report(MainWindow::tr("Cannot render the view to an image (no offscreen device)"),
+                       true);
+        break;
+    case ImageSaveRun::Outcome::stopped:
+        window_.note(MainWindow::tr("Save Image stopped: %1 was not written").arg(name));
+        break;
+    }
+}
+
+} // namespace velloran::app

@@ -286,7 +286,7 @@ void BM_ExportThroughWindow(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        if (!window.exportCommand().exportTo("alembic", path, options)) {
+        if (!window.parts().exportCommand.exportTo("alembic", path, options)) {
             state.SkipWithError(window.lastMessage().toStdString().c_str());
             break;
         }
@@ -353,7 +353,7 @@ void BM_PresetsMenuFill(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        window.presets().fillMenu();
+        window.parts().presets.fillMenu();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         menu.push_back(millisecondsOf(clock));
     }
@@ -752,7 +752,7 @@ BENCHMARK(BM_PhotoListReadWrite)->Unit(benchmark::kMillisecond)->UseManualTime()
 std::unique_ptr<MainWindow> offscreenBenchWindow() {
     auto window = std::make_unique<MainWindow>();
     window->views().displayPage->pointBudgetSlider()->setValue(1000000);
-    window->setLookdev(false);
+    window->parts().viewSettings.setLookdev(false);
     window->setDocument(benchGroom(400, 500));
     return window;
 }
@@ -760,7 +760,7 @@ std::unique_ptr<MainWindow> offscreenBenchWindow() {
 void BM_OffscreenFrameKeptView(benchmark::State& state) {
     const QSize size(1280, 720);
     const std::unique_ptr<MainWindow> window = offscreenBenchWindow();
-    if (!window->prepareOffscreen(size)) {
+    if (!window->parts().offscreen.prepare(size)) {
         state.SkipWithError("no offscreen device");
         return;
     }
@@ -776,12 +776,12 @@ void BM_OffscreenFrameKeptView(benchmark::State& state) {
     bare.setDisplayFrame(document.updateDisplay(window->shown().display));
     window->refreshDisplay();
     const OrbitCamera camera = window->views().viewport->camera();
-    window->renderOffscreenFrame(false);
+    window->parts().offscreen.renderFrame(false);
     target.render(bare, camera, false);
     std::vector<double> kept;
     std::vector<double> limit;
     for (auto _ : state) {
-        const OffscreenResult frame = window->renderOffscreenFrame(false);
+        const OffscreenResult frame = window->parts().offscreen.renderFrame(false);
         const OffscreenResult bareFrame = target.render(bare, camera, false);
         kept.push_back(frame.msPerFrame);
         limit.push_back(bareFrame.msPerFrame);
@@ -802,7 +802,7 @@ void BM_RenderOffscreenOnce(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         benchmark::DoNotOptimize(
-            window->renderOffscreen(size, 1, nullptr, nullptr, nullptr, nullptr, nullptr));
+            window->parts().offscreen.render(size, 1, nullptr, nullptr, nullptr, nullptr, nullptr));
         once.push_back(millisecondsOf(clock));
         state.SetIterationTime(once.back() / 1e3);
     }
@@ -813,7 +813,7 @@ BENCHMARK(BM_RenderOffscreenOnce)->Unit(benchmark::kMillisecond)->UseManualTime(
 void BM_RefreshDisplayColorMode(benchmark::State& state) {
     auto window = std::make_unique<MainWindow>();
     window->views().displayPage->pointBudgetSlider()->setValue(1000000);
-    window->setLookdev(false);
+    window->parts().viewSettings.setLookdev(false);
     window->setDocument(benchGroom(1000, 1000));
     GroomDocument& document = *window->document();
     std::vector<double> throughWindow;
@@ -848,7 +848,7 @@ BENCHMARK(BM_RefreshDisplayColorMode)->Unit(benchmark::kMillisecond)->UseManualT
 std::unique_ptr<MainWindow> noiseBenchWindow() {
     auto window = std::make_unique<MainWindow>();
     window->views().displayPage->pointBudgetSlider()->setValue(1000000);
-    window->setLookdev(false);
+    window->parts().viewSettings.setLookdev(false);
     GroomFile file = benchGroom(400, 500)->currentFile();
     nlohmann::json graph = nlohmann::json::parse(file.graph);
     graph["nodes"].push_back({{"name", "noise"}, {"type", "Noise"}});
@@ -869,7 +869,7 @@ constexpr int dragBenchSteps = 4;
 void BM_DragBenchmarkStep(benchmark::State& state) {
     const QSize size(1280, 720);
     const std::unique_ptr<MainWindow> window = noiseBenchWindow();
-    if (!window->prepareOffscreen(size)) {
+    if (!window->parts().offscreen.prepare(size)) {
         state.SkipWithError("no offscreen device");
         return;
     }
@@ -887,17 +887,17 @@ void BM_DragBenchmarkStep(benchmark::State& state) {
         from += 0.01;
         clock.restart();
         const nlohmann::json before = document.paramValue("noise", "amplitude");
-        window->renderOffscreenFrame(false);
+        window->parts().offscreen.renderFrame(false);
         for (int i = 0; i < dragBenchSteps; ++i) {
             document.setParam("noise", "amplitude",
                               from + 0.2 * double(i) / double(dragBenchSteps - 1), false);
             window->refresh(true);
-            window->renderOffscreenFrame(false);
+            window->parts().offscreen.renderFrame(false);
         }
         document.recordParamChange("noise", "amplitude", before,
                                    document.paramValue("noise", "amplitude"));
         window->refresh(true);
-        window->renderOffscreenFrame(false);
+        window->parts().offscreen.renderFrame(false);
         window->refreshUndoRedo();
         direct.push_back(millisecondsOf(clock) / dragBenchSteps);
         from += 0.01;
@@ -923,7 +923,7 @@ std::vector<QPointF> benchStrokePoints(int count) {
 void BM_ScriptedDab(benchmark::State& state) {
     const QSize size(1280, 720);
     const std::unique_ptr<MainWindow> window = noiseBenchWindow();
-    if (!window->prepareOffscreen(size)) {
+    if (!window->parts().offscreen.prepare(size)) {
         state.SkipWithError("no offscreen device");
         return;
     }
@@ -943,21 +943,21 @@ void BM_ScriptedDab(benchmark::State& state) {
         state.SetIterationTime(stroke.back() / 1e3);
 
         clock.restart();
-        window->prepareOffscreen(size);
-        window->renderOffscreenFrame(false);
+        window->parts().offscreen.prepare(size);
+        window->parts().offscreen.renderFrame(false);
         window->startCommit();
         setBrushView(brush, window->views().viewport->camera(), size.width(), size.height());
         brush.press(points.front(), 1.0f, 0);
         window->refresh(true);
-        window->renderOffscreenFrame(false);
+        window->parts().offscreen.renderFrame(false);
         for (int i = 1; i <= dabs; ++i) {
             brush.move(points[std::size_t(i)], 1.0f);
             window->refresh(true);
-            window->renderOffscreenFrame(false);
+            window->parts().offscreen.renderFrame(false);
         }
         brush.release();
         window->guidesChanged();
-        window->renderOffscreenFrame(false);
+        window->parts().offscreen.renderFrame(false);
         window->views().viewport->syncBrushView();
         direct.push_back(millisecondsOf(clock) / dabs);
     }
@@ -1021,9 +1021,9 @@ double p95Of(std::vector<double> values) {
 std::unique_ptr<MainWindow> millionStrandWindow() {
     auto window = std::make_unique<MainWindow>();
     window->views().displayPage->pointBudgetSlider()->setValue(20000);
-    window->setLookdev(false);
+    window->parts().viewSettings.setLookdev(false);
     // The dabs go to the dab runner only while no GPU preview takes them.
-    window->setGpuPreview(false);
+    window->parts().viewSettings.setGpuPreview(false);
     window->setAsyncDabs(true);
     const std::shared_ptr<ScalpMesh> plane = bench::interpolatePlane();
     GroomFile file;
@@ -1147,7 +1147,7 @@ void BM_AddProps(benchmark::State& state) {
         for (int k = 0; k < props; ++k) {
             QElapsedTimer clock;
             clock.start();
-            if (!window.addProp(paths[size_t(k)], "", rays)) {
+            if (!window.parts().props.addProp(paths[size_t(k)], "", rays)) {
                 state.SkipWithError(window.lastMessage().toStdString().c_str());
                 return;
             }
@@ -1181,14 +1181,15 @@ BENCHMARK(BM_AddProps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SaveImage(benchmark::State& state) {
     auto window = benchWindow();
-    window->setLookdev(false);
+    window->parts().viewSettings.setLookdev(false);
     window->views().viewport->setFixedSize(1920, 1080);
     window->resize(2400, 1300);
     window->show();
     for (int k = 0; k < 50 && window->views().viewport->size() != QSize(1920, 1080); ++k)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     // The first offscreen render compiles the pipelines: neither side pays for it.
-    window->renderOffscreen(QSize(1920, 1080), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    window->parts().offscreen.render(QSize(1920, 1080), 1, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr);
     QTemporaryDir folder;
     const QString path = folder.filePath("view.png");
     std::vector<double> save;
@@ -1197,7 +1198,7 @@ void BM_SaveImage(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        if (!window->imageSave().save(path)) {
+        if (!window->parts().imageSave.save(path)) {
             state.SkipWithError(window->lastMessage().toStdString().c_str());
             return;
         }
@@ -1205,7 +1206,7 @@ void BM_SaveImage(benchmark::State& state) {
         // ends, so the direct render waits for it.
         std::optional<ImageSaveRun::Outcome> outcome;
         QEventLoop ended;
-        QObject::connect(window->imageSave().run(), &ImageSaveRun::finished, &ended,
+        QObject::connect(window->parts().imageSave.run(), &ImageSaveRun::finished, &ended,
                          [&](ImageSaveRun::Outcome o) {
                              outcome = o;
                              ended.quit();
@@ -1217,7 +1218,7 @@ void BM_SaveImage(benchmark::State& state) {
         }
         save.push_back(millisecondsOf(clock));
         clock.restart();
-        const QImage image = window->renderOffscreen(
+        const QImage image = window->parts().offscreen.render(
             window->views().viewport->size() * window->views().viewport->devicePixelRatioF(), 1,
             nullptr, nullptr, nullptr, nullptr, nullptr);
         render.push_back(millisecondsOf(clock));

@@ -31,7 +31,7 @@ std::optional<double> MainWindowRun::currentFrame() const {
     return window->document()->currentFrame();
 }
 
-void MainWindowRun::setGpuPreview(bool on) { window->setGpuPreview(on); }
+void MainWindowRun::setGpuPreview(bool on) { window->parts().viewSettings.setGpuPreview(on); }
 // The sliders are set (snapped, the range widened) without evaluating: the next request reads
 // them.
 void MainWindowRun::setDensity(double density) {
@@ -46,12 +46,16 @@ void MainWindowRun::applyMaterial(const QString& name) {
 void MainWindowRun::applyLighting(const QString& name) {
     window->views().lookPanel->applyLightingPreset(name);
 }
-void MainWindowRun::setQuality(const QString& word) { window->setQuality(word); }
-void MainWindowRun::setInteractiveQuality(const QString& word) {
-    window->setInteractiveQuality(word);
+void MainWindowRun::setQuality(const QString& word) {
+    window->parts().viewSettings.setQuality(word);
 }
-void MainWindowRun::setTonemap(const QString& word) { window->setTonemap(word); }
-void MainWindowRun::setLookdev(bool on) { window->setLookdev(on); }
+void MainWindowRun::setInteractiveQuality(const QString& word) {
+    window->parts().viewSettings.setInteractiveQuality(word);
+}
+void MainWindowRun::setTonemap(const QString& word) {
+    window->parts().viewSettings.setTonemap(word);
+}
+void MainWindowRun::setLookdev(bool on) { window->parts().viewSettings.setLookdev(on); }
 void MainWindowRun::setScalpShown(bool on) {
     window->views().displayPage->scalpCheck()->setChecked(on);
 }
@@ -65,33 +69,43 @@ void MainWindowRun::setInteractive(bool on) { window->setInteractive(on); }
 void MainWindowRun::loadUiSettings() { window->loadUiSettings(); }
 
 bool MainWindowRun::showMode(const QString& name) { return window->showMode(name); }
-bool MainWindowRun::openPath(const QString& path) { return window->openPath(path); }
-bool MainWindowRun::loadGraph(const QString& path) { return window->loadGraph(path); }
-bool MainWindowRun::setParam(const QString& edit) { return window->setParam(edit); }
-bool MainWindowRun::setBypass(const QString& node) { return window->setBypass(node); }
+bool MainWindowRun::openPath(const QString& path) { return window->parts().files.openPath(path); }
+bool MainWindowRun::loadGraph(const QString& path) { return window->parts().files.loadGraph(path); }
+bool MainWindowRun::setParam(const QString& edit) {
+    return window->parts().graphCommands.setParam(edit);
+}
+bool MainWindowRun::setBypass(const QString& node) {
+    return window->parts().graphCommands.setBypass(node);
+}
 bool MainWindowRun::setFollowScalp(bool on) { return window->setFollowScalp(on); }
-bool MainWindowRun::simulateTo(double frame) { return window->simulation().simulateTo(frame); }
-bool MainWindowRun::bakeSimulation(double frame) { return window->simulation().bake(frame); }
+bool MainWindowRun::simulateTo(double frame) {
+    return window->parts().simulation.simulateTo(frame);
+}
+bool MainWindowRun::bakeSimulation(double frame) { return window->parts().simulation.bake(frame); }
 bool MainWindowRun::setTime(double frame) { return window->setTime(frame); }
 void MainWindowRun::showCards(bool on) { window->showCards(on); }
 bool MainWindowRun::setScalpMaterial(const QString& preset) {
-    return window->setScalpMaterial(preset);
+    return window->parts().viewSettings.setScalpMaterial(preset);
 }
 bool MainWindowRun::addProp(const QString& meshPath, const QString& preset, int occlusionRays) {
-    return window->addProp(meshPath, preset, occlusionRays);
+    return window->parts().props.addProp(meshPath, preset, occlusionRays);
 }
 bool MainWindowRun::addEye(Vec3f centre, Vec3f forward, float radius, const QString& preset,
                            int occlusionRays) {
-    return window->addEye(centre, forward, radius, preset, occlusionRays);
+    return window->parts().props.addEye(centre, forward, radius, preset, occlusionRays);
 }
 bool MainWindowRun::setPropSetting(const QString& setting) {
-    return window->setPropSetting(setting);
+    return window->parts().props.setPropSetting(setting);
 }
-void MainWindowRun::lookAt(Vec3f target, float distance) { window->lookAt(target, distance); }
+void MainWindowRun::lookAt(Vec3f target, float distance) {
+    window->parts().viewSettings.lookAt(target, distance);
+}
 void MainWindowRun::adjustCamera(float yaw, float pitch, float dolly) {
-    window->adjustCamera(yaw, pitch, dolly);
+    window->parts().viewSettings.adjustCamera(yaw, pitch, dolly);
 }
-bool MainWindowRun::setToolMode(const QString& mode) { return window->setToolMode(mode); }
+bool MainWindowRun::setToolMode(const QString& mode) {
+    return window->parts().viewSettings.setToolMode(mode);
+}
 bool MainWindowRun::setBrushSetting(const QString& setting) {
     return window->setBrushSetting(setting);
 }
@@ -112,15 +126,15 @@ bool MainWindowRun::benchmarkDrag(const QString& node, const QString& param, dou
 double MainWindowRun::benchmarkOrbit(QSize viewSize, int frames) {
     return app::benchmarkOrbit(*window, viewSize, frames);
 }
-bool MainWindowRun::saveTo(const QString& path) { return window->saveTo(path); }
+bool MainWindowRun::saveTo(const QString& path) { return window->parts().files.saveTo(path); }
 bool MainWindowRun::setDisplay(const QString& setting) { return window->setDisplay(setting); }
 bool MainWindowRun::bakeCardsTo(const QString& folder, const QString& name, int resolution,
                                 float occlusion) {
-    return window->cardBake().bakeTo(folder, name, resolution, occlusion);
+    return window->parts().cardBake.bakeTo(folder, name, resolution, occlusion);
 }
 bool MainWindowRun::exportTo(const QString& kind, const QString& path,
                              const ExportOptions& options) {
-    return window->exportCommand().exportTo(kind, path, options);
+    return window->parts().exportCommand.exportTo(kind, path, options);
 }
 
 bool MainWindowRun::setGraphVisible(bool on) {
@@ -132,28 +146,40 @@ void MainWindowRun::benchmarkLive(int rounds, const QString& mode,
     app::benchmarkLive(*window, rounds, mode, report);
 }
 bool MainWindowRun::applyPreset(const QString& preset) {
-    return window->presets().applyPreset(preset);
+    return window->parts().presets.applyPreset(preset);
 }
-bool MainWindowRun::selectNode(const QString& node) { return window->selectNode(node); }
+bool MainWindowRun::selectNode(const QString& node) {
+    return window->parts().graphCommands.selectNode(node);
+}
 bool MainWindowRun::paintParam(const QString& node, const QString& param, const QString& kind) {
-    return window->paintParam(node, param, kind);
+    return window->parts().states.paintParam(node, param, kind);
 }
-bool MainWindowRun::showSidePanel(const QString& panel) { return window->showSidePanel(panel); }
-bool MainWindowRun::showHover(const QString& state) { return window->showHover(state); }
-bool MainWindowRun::showMenu(const QString& menu) { return window->picture().showMenu(menu); }
-bool MainWindowRun::showPrompt(const QString& prompt) { return window->showPrompt(prompt); }
-bool MainWindowRun::showLookTab(const QString& tab) { return window->showLookTab(tab); }
-bool MainWindowRun::showSearch(const QString& text) { return window->showSearch(text); }
+bool MainWindowRun::showSidePanel(const QString& panel) {
+    return window->parts().states.showSidePanel(panel);
+}
+bool MainWindowRun::showHover(const QString& state) {
+    return window->parts().states.showHover(state);
+}
+bool MainWindowRun::showMenu(const QString& menu) { return window->parts().picture.showMenu(menu); }
+bool MainWindowRun::showPrompt(const QString& prompt) {
+    return window->parts().states.showPrompt(prompt);
+}
+bool MainWindowRun::showLookTab(const QString& tab) {
+    return window->parts().states.showLookTab(tab);
+}
+bool MainWindowRun::showSearch(const QString& text) {
+    return window->parts().graphCommands.showSearch(text);
+}
 void MainWindowRun::captureWindow(const std::function<void(const QImage&)>& done) {
-    window->picture().capture(done);
+    window->parts().picture.capture(done);
 }
 QString MainWindowRun::cameraDescription() {
     return cameraLine(window->views().viewport->camera());
 }
 QImage MainWindowRun::renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
                                       int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs) {
-    return window->renderOffscreen(size, frames, averageMs, backend, lookdevDrawCalls, firstFrameMs,
-                                   gpuMs);
+    return window->parts().offscreen.render(size, frames, averageMs, backend, lookdevDrawCalls,
+                                            firstFrameMs, gpuMs);
 }
 
 } // namespace velloran::app

@@ -38,7 +38,7 @@ bool benchmarkDrag(MainWindow& window, const QString& node, const QString& param
         window.report(QObject::tr("No groom open to drag %1.%2").arg(node, param), true);
         return false;
     }
-    if (!window.prepareOffscreen(size))
+    if (!window.parts().offscreen.prepare(size))
         return false;
     const std::string nodeName = node.toStdString();
     const std::string paramName = param.toStdString();
@@ -58,7 +58,7 @@ bool benchmarkDrag(MainWindow& window, const QString& node, const QString& param
                 window.report(QString::fromStdString(message), true);
     };
 
-    window.renderOffscreenFrame(false);
+    window.parts().offscreen.renderFrame(false);
     GroomRenderer& renderer = *window.offscreen()->renderer;
     DragBenchmark line;
     line.node = node;
@@ -88,7 +88,7 @@ bool benchmarkDrag(MainWindow& window, const QString& node, const QString& param
         line.landingMs.push_back(std::max(evaluated - window.refreshReadings().lastRefreshMs, 0.0));
         const uint64_t uploadsBefore = shownUploads(renderer);
         part.start();
-        window.renderOffscreenFrame(false);
+        window.parts().offscreen.renderFrame(false);
         line.drawMs.push_back(dragElapsedMs(part));
         line.uploadMs.push_back(shownUploads(renderer) != uploadsBefore ? shownUploadMs(renderer)
                                                                         : 0.0);
@@ -99,7 +99,7 @@ bool benchmarkDrag(MainWindow& window, const QString& node, const QString& param
     total.start();
     recordDrag();
     window.refresh(true);
-    window.renderOffscreenFrame(false);
+    window.parts().offscreen.renderFrame(false);
     line.releaseMs = dragElapsedMs(total);
     window.refreshUndoRedo();
 

@@ -62,7 +62,7 @@ void benchmarkLive(MainWindow& window, int rounds, const QString& mode,
     const auto state = std::make_shared<LiveBenchmarkProgress>(liveBenchmarkProgress(rounds));
     const bool pointer = mode == QLatin1String("hover") || mode == QLatin1String("stroke");
     if (pointer)
-        window.setToolMode(QStringLiteral("brush"));
+        window.parts().viewSettings.setToolMode(QStringLiteral("brush"));
 
     QPointF centre(viewport->width() * 0.5, viewport->height() * 0.4);
     if (window.document())
@@ -129,10 +129,10 @@ void benchmarkLive(MainWindow& window, int rounds, const QString& mode,
                     window.graphChanged();
             }
         } else if (mode == QLatin1String("param-commit")) {
-            window.setParam(
+            window.parts().graphCommands.setParam(
                 QStringLiteral("noise.amplitude=%1").arg(liveParamValue(n), 0, 'g', -1));
         } else {
-            window.adjustCamera(1.0f, 0.0f, 0.0f);
+            window.parts().viewSettings.adjustCamera(1.0f, 0.0f, 0.0f);
         }
         return double(clock.nsecsElapsed()) / 1e6;
     };

@@ -15,9 +15,9 @@
 namespace velloran::app {
 
 double benchmarkOrbit(MainWindow& window, QSize size, int frames) {
-    if (!window.prepareOffscreen(size))
+    if (!window.parts().offscreen.prepare(size))
         return 0.0;
-    window.renderOffscreenFrame(false);
+    window.parts().offscreen.renderFrame(false);
     const int count = std::max(frames, 1);
     double gpuSum = 0.0;
     int gpuCount = 0;
@@ -26,7 +26,7 @@ double benchmarkOrbit(MainWindow& window, QSize size, int frames) {
     for (int j = 0; j < count; ++j) {
         window.views().viewport->camera().orbit(6.0f, 0.0f);
         window.offscreen()->renderer->lookdev().resetAccumulation();
-        const OffscreenResult result = window.renderOffscreenFrame(false);
+        const OffscreenResult result = window.parts().offscreen.renderFrame(false);
         // The first two frames still carry the warm-up's GPU work.
         if (j >= 2 && result.gpuMsPerFrame > 0.0) {
             gpuSum += result.gpuMsPerFrame;

@@ -15,9 +15,9 @@ bool benchmarkStroke(MainWindow& window, const std::vector<QPointF>& points, QSi
     // What the stroke refuses it reports before anything is drawn.
     if (!window.document() || points.empty())
         return window.applyStroke(points, viewSize, ctrl, shift);
-    if (!window.prepareOffscreen(viewSize))
+    if (!window.parts().offscreen.prepare(viewSize))
         return false;
-    window.renderOffscreenFrame(false);
+    window.parts().offscreen.renderFrame(false);
     window.startCommit();
 
     const GroomRenderer& renderer = *window.offscreen()->renderer;
@@ -25,15 +25,15 @@ bool benchmarkStroke(MainWindow& window, const std::vector<QPointF>& points, QSi
     StrokeTimes times;
     StrokeSteps steps;
     steps.shown = [&](int) {
-        window.renderOffscreenFrame(false);
+        window.parts().offscreen.renderFrame(false);
         const bool moreWanted = (renderer.lookdevDrew() && renderer.lookdev().isRefining()) ||
                                 renderer.needsAnotherFrame();
         if (moreWanted && !renderer.gpuPreviewRan())
-            window.renderOffscreenFrame(false);
+            window.parts().offscreen.renderFrame(false);
         if (renderer.gpuPreviewRan())
             ++gpuDrawn;
     };
-    steps.viewShown = [&] { window.renderOffscreenFrame(false); };
+    steps.viewShown = [&] { window.parts().offscreen.renderFrame(false); };
     steps.times = &times;
     if (!window.applyStroke(points, viewSize, ctrl, shift, steps))
         return false;

@@ -9,16 +9,13 @@
 
 namespace velloran::app {
 
-GroomColorEdits::GroomColorEdits(MainWindow& window, std::function<void()> showNodeValues)
-    : window_(window), showNodeValues_(std::move(showNodeValues)) {}
-
 bool GroomColorEdits::takeLanding() { return std::exchange(landing_, false); }
 
 bool GroomColorEdits::refused(const std::string& error) {
     if (error.empty())
         return false;
     window_.report(QString::fromStdString(error), true);
-    showNodeValues_();
+    window_.refreshHairColor();
     return true;
 }
 

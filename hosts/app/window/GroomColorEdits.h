@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <string>
 
 namespace velloran::app {
@@ -14,8 +13,7 @@ class MainWindow;
 // values again. Nothing without a groom or such a node. User-interface thread only.
 class GroomColorEdits {
 public:
-    // `showNodeValues` puts the node's values back into the card.
-    GroomColorEdits(MainWindow& window, std::function<void()> showNodeValues);
+    explicit GroomColorEdits(MainWindow& window) : window_(window) {}
 
     // `live`: a drag's step; its release (or a single edit) is not live.
     void edited(const std::string& param, const nlohmann::json& value, bool live);
@@ -34,7 +32,6 @@ private:
     bool recordDrag(const std::string& node, const std::string& param);
 
     MainWindow& window_;
-    std::function<void()> showNodeValues_;
     bool dragging_ = false;
     bool landing_ = false;
     nlohmann::json before_;

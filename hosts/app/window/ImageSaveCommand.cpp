@@ -49,9 +49,9 @@ bool ImageSaveCommand::save(const QString& path) {
         window_.views_.viewport->isVisible() ? window_.views_.viewport->size() : QSize();
     const QSize size = imageSaveSize(viewSize, window_.views_.viewport->devicePixelRatioF());
     const int frames = window_.views_.overlay->mode() == OverlayHost::Mode::Look ? 32 : 1;
-    auto* run =
-        new ImageSaveRun(window_.makeOffscreenRenderer(), window_.views_.viewport->camera(), size,
-                         frames, path, &window_.lender_.command().cancelRequested(), &window_);
+    auto* run = new ImageSaveRun(window_.parts_.offscreen.makeRenderer(),
+                                 window_.views_.viewport->camera(), size, frames, path,
+                                 &window_.lender_.command().cancelRequested(), &window_);
     run_ = run;
     // No widget stays live: Escape stops the frames, a close waits for them to stop.
     window_.beginBusy(MainWindow::tr("image save"), nullptr);

@@ -26,6 +26,7 @@
 
 #include <QAbstractSpinBox>
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -100,7 +101,8 @@ bool tabMovesFocus(const QObject* object) {
 MainWindow::MainWindow(HelpSources help)
     : QMainWindow(nullptr), toolHost_(std::make_unique<MainWindowToolHost>(*this)),
       help_(std::move(help)) {
-    connect(&lender_, &SessionLender::occlusionLanded, this, [this] { occlusionLanded(); });
+    connect(&lender_, &SessionLender::occlusionLanded, this,
+            [this] { parts_.props.occlusionLanded(); });
     shown_.display.visibleHairColors = true;
     setWindowTitle(QStringLiteral("Velloran"));
     resize(1440, 900);
@@ -119,12 +121,6 @@ MainWindow::MainWindow(HelpSources help)
     gpuPreviewChosen_ = gpuPreviewEnabled(true) == gpuPreviewEnabled(false);
     views_.viewport->renderer().setGpuPreview(&gpuPreview_);
 
-    // Before the panels: their look synchronisation schedules the statistics.
-    statsTimer_ = new QTimer(this);
-    statsTimer_->setSingleShot(true);
-    statsTimer_->setInterval(StatsThrottle::timerMs);
-    connect(statsTimer_, &QTimer::timeout, this, [this] { refreshStats(); });
-
     buildMenu();
     buildPanels();
     wireOverlay();
@@ -133,10 +129,10 @@ MainWindow::MainWindow(HelpSources help)
     wireDocumentHolders();
 
     connect(views_.viewport, &Viewport::frameDrawn, this, [this] {
-        notePreviewFrame();
+        parts_.readout.notePreviewFrame();
         // Once the frame has finished: the readouts time it.
         QMetaObject::invokeMethod(
-            this, [this] { scheduleStats(); }, Qt::QueuedConnection);
+            this, [this] { parts_.readout.schedule(); }, Qt::QueuedConnection);
         if (holdsFinishedJob(lender_.commitRunner()))
             QMetaObject::invokeMethod(
                 this,
@@ -177,7 +173,7 @@ MainWindow::MainWindow(HelpSources help)
     QCoreApplication::instance()->installEventFilter(new WheelNeedsFocus(this));
     refreshTitle();
     refreshOverlay();
-    refreshStats();
+    parts_.readout.refresh();
     views_.viewport->setFocus();
 }
 
@@ -226,7 +222,7 @@ void MainWindow::connectViewport() {
             [this] { views_.guidesPanel->deleteSelected(); });
     // Direct: the first frame is drawn with the samples chosen here.
     connect(views_.viewport, &Viewport::rendererKnown, this,
-            [this] { noteRasteriser(views_.viewport->softwareRasteriser()); });
+            [this] { parts_.viewSettings.noteRasteriser(views_.viewport->softwareRasteriser()); });
     connect(views_.viewport, &Viewport::message, this,
             [this](const QString& text) { report(text, true); });
     connect(views_.viewport, &Viewport::toolModeChanged, this, [this](Viewport::ToolMode mode) {
@@ -362,5 +358,25 @@ void MainWindow::setViewportPaused(bool on) {
 }
 
 bool MainWindow::strokeLive() const { return brushSession_.tool.active; }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!lender_.sessionFree()) {
+        event->ignore();
+        lender_.requestClose();
+        cancelBusy();
+        note(tr("Stopping the %1 before closing...").arg(lender_.command().job()));
+        return;
+    }
+    if (interactive_ && !closeConfirmed_ && document() && document()->modified) {
+        event->ignore();
+        parts_.files.confirmDiscard(tr("closing"), [this] {
+            closeConfirmed_ = true;
+            close();
+        });
+        return;
+    }
+    parts_.files.cancelLoad();
+    QMainWindow::closeEvent(event);
+}
 
 } // namespace velloran::app

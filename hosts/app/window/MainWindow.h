@@ -6,85 +6,65 @@
 #include "app/tools/FileAsk.h"
 #include "app/viewport/GpuLookPreview.h"
 #include "app/window/BackgroundRelease.h"
-#include "app/window/CardBakeCommand.h"
-#include "app/window/ExportCommand.h"
-#include "app/window/GroomColorEdits.h"
-#include "app/window/ImageSaveCommand.h"
-#include "app/window/ImageSaveRun.h"
-#include "app/window/LoadFeedback.h"
 #include "app/window/RefreshReadings.h"
 #include "app/window/RunnerFlags.h"
 #include "app/window/ShownState.h"
-#include "app/window/SimulationCommand.h"
-#include "app/window/StatsThrottle.h"
 #include "app/window/StrokeSteps.h"
-#include "app/window/TransferCommand.h"
 #include "app/window/WindowActions.h"
-#include "app/window/WindowPicture.h"
-#include "app/window/WindowPresets.h"
+#include "app/window/WindowParts.h"
 #include "app/window/WindowViews.h"
 #include "app/window/helpAddresses.h"
-#include "app/window/previewPathTimes.h"
 #include "session/EvaluationRequest.h"
-
-#include <nlohmann/json.hpp>
 
 #include <QElapsedTimer>
 #include <QMainWindow>
-#include <QPixmap>
-#include <QPoint>
 #include <QPointF>
-#include <QPointer>
 #include <QSize>
 #include <QString>
-#include <QStringList>
 
-#include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-class QImage;
 class QTimer;
 
 namespace velloran {
 struct EvaluationResult;
-struct MarkerPair;
-struct TransferOptions;
-enum class TransferMethod : int32_t;
 } // namespace velloran
 
 namespace velloran::app {
 
-struct ExportOptions;
 class GroomDocument;
-class GroomRenderer;
-struct CardBakeResult;
-struct ExportOutcome;
-struct SimulationOutcome;
-struct TransferOutcome;
 class ReferenceWindow;
 class ToolWindowHost;
 class TransferWindow;
 class OffscreenView;
-struct OffscreenResult;
 struct SurfaceMaterial;
 
 // The application's one top-level window, without a menu bar: the viewport with the overlay
 // over it, the node graph editor and the side panels, the open groom with its preview and
 // commit hooks, and two background runners (commits, stroke dabs) whose finished jobs the
 // window lands on its own thread. Every edit ends in graphChanged or guidesChanged, which
-// refresh. Its state is private: the window's shares change it, other files read it through the
-// accessors and the owners they return (the lender, the readings, the shown state, the views),
-// and tests drive its widgets and commands as a user or the command line does. User-interface
-// thread only.
+// refresh. The commands and panels behind its menus and the command line are its parts, one
+// concern each, which reach it whole. Its state is private: its files and parts change it, other
+// files read it through the accessors and the owners they return (the lender, the readings, the
+// shown state, the views, the parts), and tests drive its widgets and commands as a user or the
+// command line does. User-interface thread only.
 class MainWindow : public QMainWindow {
     Q_OBJECT
-    // The window's parts: each keeps one concern of the window and reaches the rest of it.
+    // The parts in WindowParts.
     friend class ExportCommand;
+    friend class WindowPresets;
+    friend class GroomColorEdits;
+    friend class WindowPicture;
+    friend class StrandReadout;
+    friend class GraphCommands;
+    friend class WindowHelp;
+    friend class InterfaceStates;
+    friend class GroomFiles;
+    friend class OffscreenRendering;
+    friend class SceneProps;
+    friend class ViewSettings;
     friend class ImageSaveCommand;
     friend class TransferCommand;
     friend class SimulationCommand;
@@ -172,144 +152,41 @@ public:
     void note(const QString& text);
     void report(const QString& text, bool show);
     void refreshDisplay();
-    void refreshStats();
     // The last text noted or reported.
     const QString& lastMessage() const { return lastMessage_; }
-    void scheduleStats();
     void applyScene();
     void setGraphVisible(bool visible);
     // The groom grown by every prop and eye; not valid with none of them.
     SceneBounds sceneBounds() const;
 
-    // --- Menu, keys, help, theme and updates ---
+    // --- Menu, theme and the window's parts ---
 
     // Switches the overlay to "groom", "look", "cards" or "export" (any case) and checks its Mode
     // entry; leaving the groom mode puts the viewport back to the camera. False, reporting it,
     // for any other name.
     bool showMode(const QString& name);
-    // The help panel's "shortcuts" or "about" page (exact names); false, reporting it, for any
-    // other name, the panel left as it was.
-    bool showHelp(const QString& page);
     // Stores a built-in theme (exact name) for the next start and checks its entry; the running
     // theme and its colours stay. False, reporting it, for any other name.
     bool chooseTheme(const QString& name);
     // The stored rail labels (the first start shows them and stores false) and the stored
     // Lookdev and GPU preview choices. Called once by main.
     void loadUiSettings();
-    // What the viewport found draws it. On a CPU rasteriser, once per window: look-dev's
-    // untouched refine samples become 16, the status line says that look-dev is slow, and the
-    // GPU preview goes off unless it was chosen (its kernels would run on the same cores, each
-    // compiled on the user-interface thread at its first use).
-    void noteRasteriser(bool software);
     // The menu and the entries the window keeps in step; made by the constructor.
     const WindowActions& menuActions() const { return actions_; }
+    // The commands and panels behind the menus and the command line, a part for each concern.
+    WindowParts& parts() { return parts_; }
 
-    // --- Export, card bake and simulation ---
-
-    ExportCommand& exportCommand() { return exportCommand_; }
-    ImageSaveCommand& imageSave() { return imageSave_; }
-    TransferCommand& transfer() { return transfer_; }
-    SimulationCommand& simulation() { return simulation_; }
-    CardBakeCommand& cardBake() { return cardBake_; }
-
-    // --- Files: open, new, reload, save, the unsaved-changes prompt, recent files ---
-
-    // A ".groom" path (any case) opens; any other starts a new groom on the mesh. False,
-    // reporting why, when busy or the file cannot be read; the previous document, its undo list
-    // and the window stay as they were.
-    bool openPath(const QString& path);
-    // Opens the document's file again; false, reporting it, when it was never saved.
-    bool reload();
-    // Without a path, save as. Failures are reported; the groom stays modified.
-    void save();
-    // Runs `continuation` at once, or from the modeless prompt's "Save" (once saved) or
-    // "Discard" when an interactive run has unsaved changes; `action` ends its question.
-    void confirmDiscard(const QString& action, std::function<void()> continuation);
-
-    // --- Groom transfer and marker files ---
+    // --- Files, display hook, views ---
 
     // How the window asks for files (also the Export panel's and the transfer window's), which
     // tests replace.
     FileAsk& fileAsk() { return fileAsk_; }
-
-    // The Look card's edits of the groom's colour.
-    const GroomColorEdits& groomColorEdits() const { return groomColorEdits_; }
-
-    // --- Presets, graph text and graph hooks ---
-
-    // The Presets menu and its commands.
-    WindowPresets& presets() { return presets_; }
-    // Replaces the graph with the file's, emptying the undo list; files over the preset text
-    // limit are refused unread.
-    bool loadGraph(const QString& path);
-    bool saveTo(const QString& path);
-    // "node.param=value", the value read as JSON, else taken as text.
-    bool setParam(const QString& text);
-    bool setBypass(const QString& node);
-    // Exact names; shows the editor first when hidden.
-    bool selectNode(const QString& node);
-    // Shows the editor with its add-node popup searching for the text.
-    bool showSearch(const QString& text);
-
-    // --- Display hook, window picture, paint hook and interface state hooks ---
-
-    // The window as one picture for screenshot runs, with the menus grabbed open.
-    WindowPicture& picture() { return picture_; }
-
     // One "name=value" display setting through the Display page's own control (clumploderror
     // straight into `display`); the control is set even when the value then proves invalid.
     // False, reporting it, for a malformed text, an unknown name or an invalid value.
     bool setDisplay(const QString& setting);
-    // Makes the parameter read a painted map (of the kind) when it reads none, then paints it.
-    bool paintParam(const QString& node, const QString& param, const QString& kind);
-    // Named interface states for menus and screenshot runs; names in any case, false,
-    // reporting it, for an unknown one.
-    bool showSidePanel(const QString& name);
-    // "material", "lighting" or "render", optionally followed by ",more" (expanded).
-    bool showLookTab(const QString& text);
-    bool showHover(const QString& state);
-    bool showPrompt(const QString& kind);
-
-    // --- Props, eyes, surface settings and saving the view as an image ---
-
-    // Reads the OBJ (with its MTL) in the surface preset (empty: clay) and appends it; with rays
-    // above 0 every prop's occlusion is recomputed against all surfaces. Frames the scene.
-    // False, reporting why, for an unknown preset or an unreadable file; nothing is added.
-    bool addProp(const QString& path, const QString& preset, int rays);
-    // An eye sphere in the eye preset (empty: "eye brown"), named "eye N", occluded by the
-    // props only. The camera stays. False, reporting it, for a preset that is not an eye's.
-    bool addEye(Vec3f centre, Vec3f forward, float radius, const QString& preset, int rays);
-    // "name=value" of the last surface's material; false, reporting it, when refused.
-    bool setPropSetting(const QString& text);
-    // --- View refresh, scripted settings, side panels, Display page and offscreen frames ---
-
     // The window's views, panels and timers.
     const WindowViews& views() const { return views_; }
-    // Orbits, then dollies when `dolly` is above 0; the accumulation restarts.
-    void adjustCamera(float yaw, float pitch, float dolly);
-    // The distance only when above 0 (floored at 0.0001).
-    void lookAt(Vec3f target, float distance);
-    // Each goes through its Display page switch, whose handler calls it again. A GPU preview
-    // set here counts as chosen.
-    void setLookdev(bool on);
-    void setGpuPreview(bool on);
-    // False, reporting "No surface preset '<name>'", for an unknown preset.
-    bool setScalpMaterial(const QString& name);
-    // Unknown words fall to refine, adaptive and ACES.
-    void setQuality(const QString& word);
-    void setInteractiveQuality(const QString& word);
-    void setTonemap(const QString& word);
-    // "camera", "brush" or "select" in any case; false, reporting it, for any other word.
-    bool setToolMode(const QString& word);
-    // The last of `frames` (at least one) frames of a renderer made for the call, on a QRhi of
-    // its own; null when nothing could be drawn. Each out pointer may be null.
-    QImage renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
-                           int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs);
-    // Makes the kept offscreen view at this size (the same size keeps it) and notes its
-    // rasteriser; false, reporting it once, when it cannot draw.
-    bool prepareOffscreen(QSize size);
-    // One frame of the kept view with the viewport's camera; the empty result without one.
-    OffscreenResult renderOffscreenFrame(bool readBack);
     // The point in pixels of a view of that size, y down; false, `pixel` untouched, behind the
     // camera. The brush session keeps the size.
     bool projectToScreen(Vec3f point, QSize viewSize, QPointF& pixel);
@@ -345,29 +222,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // --- The menu's and the panels' entries (tests trigger them as a user does) ---
-    // Save, always asking for the path.
-    void saveAs();
-    // The donation page; without one in the help sources, reports that this build names none.
-    void openSupport();
-    // Shows "Checking for updates..." at once and the answer's page when it arrives.
-    void checkForUpdates();
-    // Ask (after the unsaved-changes prompt) for a groom or a mesh, then open it.
-    void chooseOpen();
-    void chooseMesh();
-    // Asks for an OBJ and adds it with 32 rays; refused in a scripted run.
-    void askProp();
-    // The overlay's text prompt with a first guess from the scene's bounds; accepting adds it.
-    void askEye();
-    // Off remembers the symmetry in the shown state's `lastSymmetry`; on brings it back.
-    void toggleSymmetry();
+    // --- The menu's entries (tests trigger them as a user does) ---
     // Tools > Transfer Groom and Guides from Photos: made on first use, then refreshed; shown
     // and raised.
     void openReferenceWindow();
     void openTransferWindow();
-    // File > Reload from File: reloads, asking first in an interactive run when there are
-    // unsaved changes.
-    void askReload();
     // View > Rail Labels: pins the rails' labels (or lets them show only under the mouse) and
     // moves the mark.
     void setRailLabels(bool pinned, bool persist);
@@ -378,25 +237,17 @@ private:
     void refreshTitle();
     // Both runners' jobs, the dabs first, then one refresh.
     void landPending();
-    // The Add Eye prompt's line: "cx, cy, cz, fx, fy, fz, r" (";" also separates), every number
-    // finite and r above 0.
-    bool addEye(const QString& text);
     // The look panel's material with the groom's own look over it, and its lighting, to the
     // viewport's renderer.
     void applyLook();
     // The node graph view is shown.
     bool graphVisible() const;
-    // openPath's two ways; `afterLanding` runs once the new groom is shown.
-    bool openGroom(const QString& path);
-    bool newGroom(const QString& meshPath, std::function<void()> afterLanding = {});
     // The node list's rows from the document, the current node kept.
     void refreshNodeList();
     // Refills the Display page's choices from the document with their signals blocked.
     void refreshScalpMaps();
     // Ends the long command's work at its next step (the lender's cancelCommand).
     bool cancelBusy();
-    // Drops the groom being made; the shown one stays.
-    void cancelLoad();
     // Guides and tubes are drawn in Groom mode over strands only.
     void setGuideFlags(bool groomMode, bool cardsShown);
     // True when a background re-evaluation started.
@@ -429,30 +280,17 @@ private:
     // message as tool tip) and unmarks the others.
     void markNodeList();
     void refreshOverlay();
-    // The online docs when the help sources name them and a browser opens them, else the first of
-    // their folders that holds USER_GUIDE.md, as a folder.
-    void openDocs();
     // The Export panel's, Cards panel's and timeline's Cancel to cancelBusy.
     void wireLongCommandCancels();
-    // Adds a file opened or saved as to the recent files in an interactive run and shows the
-    // list.
-    void showOpened(const QString& path);
     // The Display page's common handler: its controls into `display` and the paint target to
     // the document, then a redraw, or the full refresh when the card view changed.
     void applyDisplayControls();
     // The scalp and every prop with their materials to the look panel and the look card.
     void refreshSurfaces();
-    void setTurntable(bool on);
-    // A renderer for an offscreen picture of the view as it is: the last evaluation's scalp and
-    // hair (or cards), the display layers, the look and the props. The viewport takes the
-    // complete frame the display builder made for it.
-    std::unique_ptr<GroomRenderer> makeOffscreenRenderer();
     // Hands the Export panel the groom's state and the timeline's range (1 to 1 unanimated).
     void refreshFrameRange();
 
     void buildMenu();
-    // Through the Display page's switch, as setGpuPreview, without counting as chosen.
-    void showGpuPreview(bool on);
     void buildPanels();
     // The Display page with its controls at their initial states, wired to the window.
     QWidget* buildDisplayPage();
@@ -477,8 +315,6 @@ private:
     // After a replacement: the lists, the timeline, the first result (evaluated now without
     // one), the maps, undo and title.
     void showLandedDocument(const FirstEvaluation* evaluated);
-    // The help panel with the page (its "@link@" in the link colour) under the title.
-    void showHelpPage(const QString& html, const QString& title);
     // Checks the Mode entry of the overlay mode (0 Groom to 3 Export).
     void markMode(int overlayMode);
     // Steps 10 to 20 of a synchronous refresh, once the result is in.
@@ -489,21 +325,8 @@ private:
     bool loadDisplay();
     bool loadLook();
     bool strokeLive() const;
-
-    // How a groom is made: the command's words, the making itself (any thread), and what the
-    // window does when it failed or once the groom is shown.
-    struct GroomMaking {
-        QString action;
-        GroomLoad::Make make;
-        std::function<void(const QString& error)> failed;
-        std::function<void()> landed;
-    };
-    bool makeGroom(const GroomMaking& making);
-    bool startLoad(const GroomMaking& making);
-    void landLoad(const GroomMaking& making, LoadedGroom loaded);
+    // A groom made elsewhere, shown with the evaluation made with it.
     void showFirstEvaluation(const FirstEvaluation& first);
-    // Cast occlusion written into its surfaces: they upload again and look-dev starts over.
-    void occlusionLanded();
 
     // The views, panels and timers; the tool windows below are made on first use, over the host
     // through which they reach the window.
@@ -511,21 +334,8 @@ private:
     TransferWindow* transferWindow_ = nullptr;
     ReferenceWindow* referenceWindow_ = nullptr;
     std::unique_ptr<ToolWindowHost> toolHost_;
-    QTimer* statsTimer_ = nullptr;
     WindowActions actions_;
-    WindowPresets presets_{*this, [this](const QString& mesh, std::function<bool()> then) {
-                               // In the background `then` follows the new groom once it is shown.
-                               if (backgroundWork_)
-                                   return newGroom(mesh, [then] { then(); });
-                               return newGroom(mesh) && then();
-                           }};
-    WindowPicture picture_{*this};
-    ExportCommand exportCommand_{*this};
-    ImageSaveCommand imageSave_{*this};
-    TransferCommand transfer_{*this};
-    SimulationCommand simulation_{*this};
-    CardBakeCommand cardBake_{*this};
-    GroomColorEdits groomColorEdits_{*this, [this] { refreshHairColor(); }};
+    WindowParts parts_{*this};
     bool closeConfirmed_ = false;
 
     // Graphs a landing replaced, freed on a thread of their own.
@@ -542,24 +352,6 @@ private:
     ShownState shown_;
     BrushSession brushSession_;
     QString lastMessage_;
-    StatsThrottle statsThrottle_;
-    // What the strand readout shows that a glance would catch: strands or none, and what drew
-    // them (the GPU preview's kernels apart). A change shows at once; the throttle keeps only
-    // the figures' churn away.
-    enum class DrawnBy { Nothing, Lines, Lookdev, GpuPreview }; // Nothing: no frame drew it yet
-    struct ReadoutFacts {
-        bool strands = false;
-        DrawnBy drawnBy = DrawnBy::Nothing;
-        bool operator==(const ReadoutFacts&) const = default;
-    };
-    ReadoutFacts readoutFacts() const;
-    ReadoutFacts readoutShown_;
-    // The two paths of a drag timed here; the commit after a previewed frame times the CPU's.
-    PreviewPathTimes previewTimes_;
-    bool previewAwaitsCpu_ = false;
-    // A frame ended: books what it says of the two paths, and the switch's tool tip.
-    void notePreviewFrame();
-    void noteCpuEvaluation(double ms);
     // While the window itself pushes values into the look panels, which then change nothing.
     bool lookSyncing_ = false;
     // What the help menu and the about page offer; an empty address hides its entry (at the
@@ -569,11 +361,9 @@ private:
     QString noticesFile_;
     FileAsk fileAsk_ = FileAsk::dialogs(this);
     bool interactive_ = false;
-    bool softwareRasteriserNoted_ = false;
     // By the environment, the command line, a stored choice or the user's click.
     bool gpuPreviewChosen_ = false;
     bool backgroundWork_ = false;
-    LoadFeedback loadFeedback_{*this};
 };
 
 } // namespace velloran::app

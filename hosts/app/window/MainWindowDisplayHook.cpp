@@ -70,7 +70,7 @@ bool MainWindow::setDisplay(const QString& setting) {
         else
             views_.displayPage->scalpMapChannelCombo()->setCurrentIndex(item);
     } else if (name == u"lookdev") {
-        setLookdev(readDisplaySwitch(value, valid));
+        parts_.viewSettings.setLookdev(readDisplaySwitch(value, valid));
     } else if (name == u"scalp") {
         views_.displayPage->scalpCheck()->setChecked(readDisplaySwitch(value, valid));
     } else {

@@ -14,15 +14,15 @@ const FileAsk& MainWindowToolHost::fileAsk() const { return window_.fileAsk(); }
 
 bool MainWindowToolHost::transferGroom(const QString& meshPath, const TransferOptions& options,
                                        bool projectMaps) {
-    return window_.transfer().transferGroom(meshPath, options, projectMaps);
+    return window_.parts().transfer.transferGroom(meshPath, options, projectMaps);
 }
 
 bool MainWindowToolHost::cancelBusy() { return window_.lender().cancelCommand(); }
 
-void MainWindowToolHost::save() { window_.save(); }
+void MainWindowToolHost::save() { window_.parts().files.save(); }
 
 bool MainWindowToolHost::readMarkers(const QString& path, std::vector<MarkerPair>& pairs) {
-    return window_.transfer().readMarkers(path, pairs);
+    return window_.parts().transfer.readMarkers(path, pairs);
 }
 
 } // namespace velloran::app

@@ -40,9 +40,10 @@ void WindowPicture::capture(const std::function<void(const QImage&)>& done) {
         // No screen draws the viewport: its picture is rendered for the capture.
         QTimer::singleShot(500, &window_, [this, done] {
             const QSize size = overlayPictureSize(*window_.views().overlay);
-            const QImage base = size.isEmpty() ? QImage()
-                                               : window_.renderOffscreen(size, 1, nullptr, nullptr,
-                                                                         nullptr, nullptr, nullptr);
+            const QImage base = size.isEmpty()
+                                    ? QImage()
+                                    : window_.parts_.offscreen.render(size, 1, nullptr, nullptr,
+                                                                      nullptr, nullptr, nullptr);
             done(compose(base));
         });
         return;
@@ -102,7 +103,7 @@ bool WindowPicture::showMenu(const QString& name) {
         return false;
     }
     menuSnapshots_.clear();
-    window_.presets().popupMenu();
+    window_.parts_.presets.popupMenu();
     QCoreApplication::processEvents();
     const auto grabMenu = [this](QMenu* menu) {
         if (menu->isVisible())

@@ -57,9 +57,6 @@ void addNoPresetsLines(QMenu& menu, QString listingFailure) {
 
 } // namespace
 
-WindowPresets::WindowPresets(MainWindow& window, StartGroom startGroom)
-    : window_(window), startGroom_(std::move(startGroom)) {}
-
 bool WindowPresets::graphShown() const { return !window_.views().graphView->isHidden(); }
 
 bool WindowPresets::applyPreset(const QString& preset) {
@@ -164,10 +161,14 @@ bool WindowPresets::startFromPreset(const QString& preset, const QString& meshPa
         if (mesh.isEmpty())
             return false;
     }
-    return startGroom_(mesh, [this, preset] {
+    const auto apply = [this, preset] {
         window_.views().overlay->showStartHint(false);
         return applyPreset(preset);
-    });
+    };
+    // In the background the preset follows the new groom once it is shown.
+    if (window_.backgroundWork_)
+        return window_.parts_.files.newGroom(mesh, [apply] { apply(); });
+    return window_.parts_.files.newGroom(mesh) && apply();
 }
 
 void WindowPresets::fillMenu() {

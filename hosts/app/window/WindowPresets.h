@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
 namespace velloran::app {
 
 class MainWindow;
@@ -14,10 +12,7 @@ class MainWindow;
 // as it was. User-interface thread only.
 class WindowPresets {
 public:
-    // `startGroom` makes a groom on the mesh and runs `then` once it is shown, true when it
-    // started (or, without background work, when both succeeded).
-    using StartGroom = std::function<bool(const QString& meshPath, std::function<bool()> then)>;
-    WindowPresets(MainWindow& window, StartGroom startGroom);
+    explicit WindowPresets(MainWindow& window) : window_(window) {}
 
     bool applyPreset(const QString& preset);
     // After the editor's current node while the editor is shown, else before the Output.
@@ -37,7 +32,6 @@ private:
     bool graphShown() const;
 
     MainWindow& window_;
-    StartGroom startGroom_;
 };
 
 } // namespace velloran::app

@@ -63,11 +63,12 @@ QWidget* MainWindow::buildDisplayPage() {
     DisplayPage* page = views_.displayPage;
     for (ValueSlider* preview : {page->densitySlider(), page->pointBudgetSlider()})
         connect(preview, &ValueSlider::released, this, [this] { refresh(false); });
-    connect(page->lookdevCheck(), &QCheckBox::toggled, this, [this](bool on) { setLookdev(on); });
+    connect(page->lookdevCheck(), &QCheckBox::toggled, this,
+            [this](bool on) { parts_.viewSettings.setLookdev(on); });
     connect(page->lookdevCheck(), &QCheckBox::clicked, this,
             [this](bool on) { storeLookdevChoice(on); });
     connect(page->gpuPreviewCheck(), &QCheckBox::toggled, this,
-            [this](bool on) { showGpuPreview(on); });
+            [this](bool on) { parts_.viewSettings.showGpuPreview(on); });
     connect(page->gpuPreviewCheck(), &QCheckBox::clicked, this, [this](bool on) {
         gpuPreviewChosen_ = true;
         if (interactive_)

@@ -72,7 +72,7 @@ void MainWindow::landCommit(bool refreshAfter) {
         gpuPreview_.replan();
     // Adopted live work counts its node runs: a job that ran none timed nothing of the CPU path.
     if (!job->error && document() && lender_.session().nodeEvaluations() != runsBefore)
-        noteCpuEvaluation(job->elapsedMs);
+        parts_.readout.noteCpuEvaluation(job->elapsedMs);
     // The graph the live one replaced, or the job's own when it was not adopted.
     released_.release(std::move(job->graph));
     released_.release(std::move(job->cardsGraph));

@@ -37,7 +37,7 @@ bool MainWindow::loadLook() {
     GroomRenderer& renderer = views_.viewport->renderer();
     bool changed = renderer.setHairMaterial(material);
     changed = renderer.setLighting(views_.lookPanel->lighting()) || changed;
-    scheduleStats();
+    parts_.readout.schedule();
     return changed;
 }
 

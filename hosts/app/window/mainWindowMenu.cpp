@@ -53,30 +53,33 @@ void MainWindow::buildMenu() {
 
     QMenu* file = actions_.menu->addMenu(tr("&File"));
     keyed(file, tr("&Open Groom..."), QKeySequence::Open, [this] {
-        chooseOpen();
+        parts_.files.chooseOpen();
     })->setObjectName("openGroom");
     keyed(file, tr("&New Groom on Mesh..."), QKeySequence::New, [this] {
-        chooseMesh();
+        parts_.files.chooseMesh();
     })->setObjectName("newGroom");
     file->addSeparator();
-    actions_.saveAction = keyed(file, tr("&Save"), QKeySequence::Save, [this] { save(); });
-    actions_.saveAsAction =
-        keyed(file, tr("Save &As..."), QKeySequence("Ctrl+Shift+S"), [this] { saveAs(); });
+    actions_.saveAction =
+        keyed(file, tr("&Save"), QKeySequence::Save, [this] { parts_.files.save(); });
+    actions_.saveAsAction = keyed(file, tr("Save &As..."), QKeySequence("Ctrl+Shift+S"),
+                                  [this] { parts_.files.saveAs(); });
     actions_.saveAsAction->setObjectName("saveAs");
-    actions_.reloadAction =
-        keyed(file, tr("&Reload from File"), QKeySequence("Ctrl+R"), [this] { askReload(); });
+    actions_.reloadAction = keyed(file, tr("&Reload from File"), QKeySequence("Ctrl+R"),
+                                  [this] { parts_.files.askReload(); });
     actions_.reloadAction->setObjectName("reload");
     actions_.exportAction = keyed(file, tr("&Export"), QKeySequence("Ctrl+E"),
                                   [this] { showMode(QStringLiteral("export")); });
     actions_.saveImageAction =
-        keyed(file, tr("Save &Image..."), {}, [this] { imageSave_.ask(); });
+        keyed(file, tr("Save &Image..."), {}, [this] { parts_.imageSave.ask(); });
     actions_.saveImageAction->setObjectName("saveImage");
     file->addSeparator();
-    keyed(file, tr("Add &Prop Mesh..."), {}, [this] { askProp(); })->setObjectName("addProp");
-    keyed(file, tr("Add E&ye..."), {}, [this] { askEye(); })->setObjectName("addEye");
+    keyed(file, tr("Add &Prop Mesh..."), {}, [this] {
+        parts_.props.askProp();
+    })->setObjectName("addProp");
+    keyed(file, tr("Add E&ye..."), {}, [this] { parts_.props.askEye(); })->setObjectName("addEye");
     file->addSeparator();
     keyed(file, tr("&Quit"), QKeySequence("Ctrl+Q"), [this] {
-        confirmDiscard(tr("quitting"), [this] {
+        parts_.files.confirmDiscard(tr("quitting"), [this] {
             closeConfirmed_ = true;
             QCoreApplication::quit();
         });
@@ -128,7 +131,7 @@ void MainWindow::buildMenu() {
     actions_.graphAction->setCheckable(true);
     actions_.presetsMenu = view->addMenu(tr("Graph &Presets"));
     actions_.presetsMenu->setToolTipsVisible(true);
-    connect(actions_.presetsMenu, &QMenu::aboutToShow, this, [this] { presets_.fillMenu(); });
+    connect(actions_.presetsMenu, &QMenu::aboutToShow, this, [this] { parts_.presets.fillMenu(); });
 
     QMenu* modes = view->addMenu(tr("&Mode"));
     auto* modeGroup = new QActionGroup(this);
@@ -157,7 +160,7 @@ void MainWindow::buildMenu() {
     for (const auto& panel : sidePanels) {
         const char* name = panel.name;
         panels->addAction(tr(panel.text), this,
-                          [this, name] { showSidePanel(QString::fromLatin1(name)); });
+                          [this, name] { parts_.states.showSidePanel(QString::fromLatin1(name)); });
     }
 
     actions_.railLabelsAction =
@@ -199,7 +202,7 @@ void MainWindow::buildMenu() {
         tr("&Delete Selected Guides"), this, [this] { views_.guidesPanel->deleteSelected(); });
     actions_.deleteGuidesAction->setObjectName("deleteGuides");
     keyed(tools, tr("S&ymmetry On/Off"), QKeySequence("Alt+Shift+X"), [this] {
-        toggleSymmetry();
+        parts_.viewSettings.toggleSymmetry();
     })->setObjectName("symmetry");
     tools->addSeparator();
     actions_.transferAction =
@@ -208,29 +211,33 @@ void MainWindow::buildMenu() {
     actions_.referenceAction = tools->addAction(tr("&Guides from Photos (Experimental)..."), this,
                                                 [this] { openReferenceWindow(); });
     actions_.referenceAction->setObjectName("guidesFromReference");
-    tools->addAction(tr("T&urntable"), this, [this](bool on) { setTurntable(on); })
+    tools
+        ->addAction(tr("T&urntable"), this,
+                    [this](bool on) { parts_.viewSettings.setTurntable(on); })
         ->setCheckable(true);
 
     views_.turntableTimer = new QTimer(this);
     views_.turntableTimer->setObjectName("turntableTimer");
     views_.turntableTimer->setInterval(16);
     connect(views_.turntableTimer, &QTimer::timeout, this,
-            [this] { adjustCamera(1.0f, 0.0f, 0.0f); });
+            [this] { parts_.viewSettings.adjustCamera(1.0f, 0.0f, 0.0f); });
 
     QMenu* help = actions_.menu->addMenu(tr("&Help"));
-    help->addAction(tr("&Docs"), this, [this] { openDocs(); });
+    help->addAction(tr("&Docs"), this, [this] { parts_.help.openDocs(); });
     help->addAction(tr("&Keyboard Shortcuts"), this,
-                    [this] { showHelp(QStringLiteral("shortcuts")); });
-    QAction* updates =
-        help->addAction(tr("Check for &Updates..."), this, [this] { checkForUpdates(); });
+                    [this] { parts_.help.showHelp(QStringLiteral("shortcuts")); });
+    QAction* updates = help->addAction(tr("Check for &Updates..."), this,
+                                       [this] { parts_.help.checkForUpdates(); });
     updates->setObjectName("checkForUpdates");
     QAction* community = help->addAction(tr("C&ommunity"), this, [this] {
         QDesktopServices::openUrl(QUrl(help_.addresses.community, QUrl::TolerantMode));
     });
     community->setObjectName("community");
-    QAction* support = help->addAction(tr("&Support Velloran"), this, [this] { openSupport(); });
+    QAction* support =
+        help->addAction(tr("&Support Velloran"), this, [this] { parts_.help.openSupport(); });
     support->setObjectName("supportVelloran");
-    help->addAction(tr("&About Velloran"), this, [this] { showHelp(QStringLiteral("about")); });
+    help->addAction(tr("&About Velloran"), this,
+                    [this] { parts_.help.showHelp(QStringLiteral("about")); });
     // No entry sends a user to an address this build does not name.
     const auto showOffered = [this, updates, community, support] {
         updates->setVisible(isRealAddress(updateFeedUrl()));

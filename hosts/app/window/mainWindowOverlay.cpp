@@ -34,16 +34,19 @@ void MainWindow::wireOverlay() {
             [this] { setGraphVisible(!graphVisible()); });
     connect(views_.overlay, &OverlayHost::graphCloseRequested, this,
             [this] { setGraphVisible(false); });
-    connect(views_.overlay, &OverlayHost::presetsRequested, this, [this] { presets_.popupMenu(); });
-    connect(views_.overlay, &OverlayHost::openRequested, this, [this] { chooseOpen(); });
-    connect(views_.overlay, &OverlayHost::newRequested, this, [this] { chooseMesh(); });
+    connect(views_.overlay, &OverlayHost::presetsRequested, this,
+            [this] { parts_.presets.popupMenu(); });
+    connect(views_.overlay, &OverlayHost::openRequested, this,
+            [this] { parts_.files.chooseOpen(); });
+    connect(views_.overlay, &OverlayHost::newRequested, this,
+            [this] { parts_.files.chooseMesh(); });
     connect(views_.overlay, &OverlayHost::placeRequested, this, [this] {
         showMode(QStringLiteral("groom"));
         emit views_.overlay->brushRail()->brushChosen("place");
     });
     connect(views_.overlay, &OverlayHost::fileDropped, this, [this](const QString& path) {
-        confirmDiscard(tr("opening %1").arg(QFileInfo(path).fileName()),
-                       [this, path] { openPath(path); });
+        parts_.files.confirmDiscard(tr("opening %1").arg(QFileInfo(path).fileName()),
+                                    [this, path] { parts_.files.openPath(path); });
     });
     views_.overlay->setRecentFiles(storedRecentFiles());
     connect(views_.overlay, &OverlayHost::renderRequested, this, [this] { renderChosen(); });
@@ -83,15 +86,15 @@ void MainWindow::wireOverlay() {
     connect(card, &LookCard::moreRequested, this, [this] { views_.overlay->togglePanel(4); });
     connect(card, &LookCard::groomColorEdited, this,
             [this](const std::string& param, double value, bool live) {
-                groomColorEdits_.edited(param, value, live);
+                parts_.groomColorEdits.edited(param, value, live);
             });
     connect(card, &LookCard::groomSwatchChosen, this,
-            [this](const std::string& preset) { groomColorEdits_.swatchChosen(preset); });
+            [this](const std::string& preset) { parts_.groomColorEdits.swatchChosen(preset); });
     connect(card, &LookCard::groomModeChosen, this,
-            [this](const std::string& mode) { groomColorEdits_.modeChosen(mode); });
+            [this](const std::string& mode) { parts_.groomColorEdits.modeChosen(mode); });
     connect(card, &LookCard::groomColorPicked, this,
             [this](const std::string& param, const RGB& color, bool live) {
-                groomColorEdits_.edited(
+                parts_.groomColorEdits.edited(
                     param, nlohmann::json::array({color[0], color[1], color[2]}), live);
             });
 
@@ -125,11 +128,11 @@ void MainWindow::renderChosen() {
         turnedOn.append(tr("Strand colors: Solid / lit"));
     }
     if (!shown_.lookdevOn) {
-        setLookdev(true);
+        parts_.viewSettings.setLookdev(true);
         storeLookdevChoice(true);
         turnedOn.append(tr("Lookdev"));
     }
-    setQuality(QStringLiteral("refine"));
+    parts_.viewSettings.setQuality(QStringLiteral("refine"));
     views_.viewport->renderer().lookdev().resetAccumulation();
     views_.viewport->update();
     if (!turnedOn.isEmpty())
@@ -158,7 +161,7 @@ void MainWindow::overlayModeChanged(int mode) {
     // Until the cards land the panel says they are coming, not the figures of none.
     if (cardsChange && showCards && inBackground)
         cards->showBuilding();
-    refreshStats();
+    parts_.readout.refresh();
 }
 
 void MainWindow::brushChosen(const std::string& mode) {

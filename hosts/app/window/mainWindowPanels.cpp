@@ -182,8 +182,9 @@ void MainWindow::buildPanels() {
     for (ParamPanel* panel : {views_.nodeListParams, views_.nodeParams})
         connect(panel, &ParamPanel::paintParamRequested, this,
                 [this](const std::string& node, const std::string& name) {
-                    paintParam(QString::fromStdString(node), QString::fromStdString(name),
-                               QStringLiteral("vertices"));
+                    parts_.states.paintParam(QString::fromStdString(node),
+                                             QString::fromStdString(name),
+                                             QStringLiteral("vertices"));
                 });
     connect(views_.mapsPanel, &MapsPanel::paintRequested, this, [this] {
         showMode(QStringLiteral("groom"));
@@ -194,8 +195,9 @@ void MainWindow::buildPanels() {
     });
     connect(views_.mapsPanel, &MapsPanel::paintParamRequested, this,
             [this](const std::string& node, const std::string& param, const std::string& kind) {
-                paintParam(QString::fromStdString(node), QString::fromStdString(param),
-                           QString::fromStdString(kind));
+                parts_.states.paintParam(QString::fromStdString(node),
+                                         QString::fromStdString(param),
+                                         QString::fromStdString(kind));
             });
     connect(views_.correctivesPanel, &CorrectivesPanel::targetChanged, this, [this] {
         const bool targeted = !views_.correctivesPanel->sculptNode().empty() ||
@@ -269,91 +271,6 @@ void MainWindow::refreshOverlay() {
     const Viewport::ToolMode tool = views_.viewport->toolMode();
     views_.overlay->setBrushMode(tool == Viewport::ToolMode::Brush ? bar.mode : std::string(),
                                  tool == Viewport::ToolMode::Select);
-}
-
-void MainWindow::refreshStats() {
-    statsThrottle_.refreshed();
-    statsTimer_->stop();
-    // A command holds the session meanwhile; its end refreshes.
-    if (!lender_.sessionFree())
-        return;
-    readoutShown_ = readoutFacts();
-    const StrandSet* shown = document() ? lender_.session().lastResult().strands.get() : nullptr;
-    const uint64_t shownCount = shown ? shown->strandCount() : 0;
-    const GraphDocument* graph = document() ? lender_.session().liveGraph() : nullptr;
-    const PreviewThinning thinning =
-        graph ? previewThinning(graph->graph, shownCount) : PreviewThinning{};
-    // Until a frame drew the groom, the last frame says nothing of how it is drawn.
-    const DrawnBy drawnBy = readoutShown_.drawnBy;
-    const QString tag = drawnBy == DrawnBy::GpuPreview ? tr("GPU PREVIEW")
-                        : drawnBy == DrawnBy::Lookdev  ? tr("GPU")
-                        : drawnBy == DrawnBy::Lines    ? tr("LINES")
-                                                       : QString();
-    // The preview's kernels drawing where the CPU would be faster: a drag is slow on purpose.
-    const QColor tagColor =
-        drawnBy == DrawnBy::GpuPreview
-            ? (previewSlowerThanCpu(previewTimes_) ? theme::warning() : theme::purple())
-        : drawnBy == DrawnBy::Lookdev ? theme::purple()
-                                      : theme::textMuted();
-    // A dab's time once a stroke has made one, before that the evaluation's, named as such.
-    const bool stroked = readings_.lastDabRefreshMs > 0.0;
-    views_.overlay->setBrushReadout(
-        shownCount, stroked ? readings_.lastDabRefreshMs : readings_.lastRefreshMs,
-        stroked ? ReadoutTime::dab : ReadoutTime::evaluation, tag, tagColor, thinning.fullStrands,
-        thinning.byBudget ? views_.displayPage->pointBudgetSlider()->value() : 0.0);
-    const GroomRenderer& renderer = views_.viewport->renderer();
-    const LightingSetup& lighting = views_.lookPanel->lighting();
-    const bool refining =
-        shown_.lookdevOn && shown_.display.colorMode == 0 && lighting.quality == 1;
-    views_.overlay->setRefinement(refining, renderer.lookdev().sampleIndex(),
-                                  refineSampleTarget(lighting.refineSamples),
-                                  views_.viewport->frameMs());
-}
-
-MainWindow::ReadoutFacts MainWindow::readoutFacts() const {
-    ReadoutFacts facts;
-    const StrandSet* shown = document() ? lender_.session().lastResult().strands.get() : nullptr;
-    facts.strands = shown && shown->strandCount() > 0;
-    const GroomRenderer& renderer = views_.viewport->renderer();
-    facts.drawnBy = !renderer.groomInLastFrame() ? DrawnBy::Nothing
-                    : renderer.gpuPreviewRan()   ? DrawnBy::GpuPreview
-                    : renderer.lookdevDrew()     ? DrawnBy::Lookdev
-                                                 : DrawnBy::Lines;
-    return facts;
-}
-
-void MainWindow::notePreviewFrame() {
-    const GroomRenderer& renderer = views_.viewport->renderer();
-    if (!renderer.groomInLastFrame())
-        return;
-    if (renderer.gpuPreviewRan()) {
-        previewTimes_.previewFrameMs = views_.viewport->renderCpuMs();
-        previewAwaitsCpu_ = true;
-    } else {
-        previewTimes_.plainFrameMs = views_.viewport->renderCpuMs();
-    }
-}
-
-void MainWindow::noteCpuEvaluation(double ms) {
-    if (!std::exchange(previewAwaitsCpu_, false))
-        return;
-    previewTimes_.cpuEvaluateMs = ms;
-    views_.displayPage->showPreviewSpeed(previewTimes_);
-}
-
-void MainWindow::scheduleStats() {
-    // The readouts read the session: a command holding it refreshes them at its end.
-    if (!lender_.sessionFree())
-        return;
-    // A groom landing, or a frame that draws it otherwise than the last, shows at once.
-    if (readoutFacts() != readoutShown_) {
-        refreshStats();
-        return;
-    }
-    if (statsThrottle_.schedule() == StatsThrottle::Action::startTimer)
-        statsTimer_->start();
-    else
-        refreshStats();
 }
 
 void MainWindow::applyScene() {

@@ -90,7 +90,7 @@ void MainWindow::refresh(bool forced) {
     // node timed nothing of the CPU path.
     if (!forced && !strokePreviewed && !runners_.landingCommit &&
         session.nodeEvaluations() != runsBefore)
-        noteCpuEvaluation(readings_.lastRefreshMs);
+        parts_.readout.noteCpuEvaluation(readings_.lastRefreshMs);
     ++readings_.evaluationsShown;
     readings_.lastRequest = request;
     readings_.lastRequest->time = document()->currentTime;
@@ -143,7 +143,7 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
 
     const std::shared_ptr<const StrandSet> hair = cardsShown ? nullptr : result.strands;
     const HairChange change{result.serial, result.baseSerial, result.changes,
-                            !groomColorEdits_.takeLanding()};
+                            !parts_.groomColorEdits.takeLanding()};
     // A result the viewport shows already draws nothing: a commit after a drag's last step.
     bool pictureChanged = views_.viewport->renderer().setHair(hair, result.strandsRevision, change);
     if (offscreen_) {
@@ -204,7 +204,7 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
             thinning.byBudget ? views_.displayPage->pointBudgetSlider()->value() : 0.0);
         if (!forced)
             report(readings_.evaluationStatus, false);
-        scheduleStats();
+        parts_.readout.schedule();
     }
     if (!forced && views_.viewport->toolMode() == Viewport::ToolMode::Brush && !strokeLive())
         startCommit();

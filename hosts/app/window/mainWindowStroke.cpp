@@ -121,4 +121,14 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
     return true;
 }
 
+bool MainWindow::projectToScreen(Vec3f point, QSize viewSize, QPointF& pixel) {
+    setBrushView(brushSession_, views_.viewport->camera(), viewSize.width(), viewSize.height());
+    float x = 0.0f;
+    float y = 0.0f;
+    if (!brushSession_.view.project(point, &x, &y))
+        return false;
+    pixel = QPointF(x, float(viewSize.height()) - y);
+    return true;
+}
+
 } // namespace velloran::app

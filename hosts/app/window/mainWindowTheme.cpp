@@ -38,9 +38,9 @@ void MainWindow::setRailLabels(bool pinned, bool persist) {
 void MainWindow::loadUiSettings() {
     QSettings settings;
     if (settings.contains(lookdevSettingsKey))
-        setLookdev(settings.value(lookdevSettingsKey).toBool());
+        parts_.viewSettings.setLookdev(settings.value(lookdevSettingsKey).toBool());
     if (settings.contains(gpuPreviewSettingsKey))
-        setGpuPreview(settings.value(gpuPreviewSettingsKey).toBool());
+        parts_.viewSettings.setGpuPreview(settings.value(gpuPreviewSettingsKey).toBool());
     // Until the user chooses, the labels show: nothing is stored on their behalf.
     setRailLabels(settings.value(railLabelsSettingsKey, true).toBool(), false);
 }

@@ -26,7 +26,7 @@ void MainWindow::wireTimeline() {
                      .arg(countText(readings_.framesShown, tr("frame"), tr("frames")))
                      .arg(views_.overlay->timeline()->droppedFrames()));
         readings_.framesShown = 0;
-        refreshStats();
+        parts_.readout.refresh();
     });
     connect(timeline, &Timeline::followScalpChanged, this, [this](bool on) {
         if (!document())
@@ -35,9 +35,10 @@ void MainWindow::wireTimeline() {
         refresh(false);
         refreshTitle();
     });
-    connect(timeline, &Timeline::simulateRequested, this, [this] { simulation_.simulateTo(-1); });
-    connect(timeline, &Timeline::bakeRequested, this, [this] { simulation_.bake(-1); });
-    connect(timeline, &Timeline::invalidateRequested, this, [this] { simulation_.clear(); });
+    connect(timeline, &Timeline::simulateRequested, this,
+            [this] { parts_.simulation.simulateTo(-1); });
+    connect(timeline, &Timeline::bakeRequested, this, [this] { parts_.simulation.bake(-1); });
+    connect(timeline, &Timeline::invalidateRequested, this, [this] { parts_.simulation.clear(); });
 
     CardsPanel* cards = views_.overlay->cardsPanel();
     connect(cards, &CardsPanel::edited, this, [this](bool live) {
@@ -49,7 +50,7 @@ void MainWindow::wireTimeline() {
         refreshCards();
     });
     connect(cards, &CardsPanel::viewChanged, this, [this] { refresh(false); });
-    connect(cards, &CardsPanel::bakeRequested, this, [this] { cardBake_.bake(); });
+    connect(cards, &CardsPanel::bakeRequested, this, [this] { parts_.cardBake.bake(); });
     connect(cards, &CardsPanel::addNodeRequested, this, [this] {
         if (!document())
             return;
@@ -69,11 +70,12 @@ void MainWindow::wireTimeline() {
     });
 
     ExportPanel* exportPanel = views_.overlay->exportPanel();
-    connect(exportPanel, &ExportPanel::exportRequested, this, [this] { exportCommand_.run(); });
+    connect(exportPanel, &ExportPanel::exportRequested, this,
+            [this] { parts_.exportCommand.run(); });
     connect(exportPanel, &ExportPanel::browseRequested, this,
-            [this] { exportCommand_.chooseFile(); });
-    connect(exportPanel, &ExportPanel::saveRequested, this, [this] { save(); });
-    connect(exportPanel, &ExportPanel::saveAsRequested, this, [this] { saveAs(); });
+            [this] { parts_.exportCommand.chooseFile(); });
+    connect(exportPanel, &ExportPanel::saveRequested, this, [this] { parts_.files.save(); });
+    connect(exportPanel, &ExportPanel::saveAsRequested, this, [this] { parts_.files.saveAs(); });
 }
 
 void MainWindow::refreshFrameRange() {
@@ -104,7 +106,7 @@ void MainWindow::refreshTimeline() {
         timeline->setPlaying(false);
         views_.overlay->setTimelineVisible(false);
     }
-    simulation_.refreshStrips();
+    parts_.simulation.refreshStrips();
     refreshFrameRange();
 }
 

@@ -74,7 +74,7 @@ protected:
 
     void open(std::unique_ptr<GroomDocument> document) {
         // The line drawing: look-dev frames refine for minutes on a software device.
-        window.setLookdev(false);
+        window.parts().viewSettings.setLookdev(false);
         window.resize(900, 700);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -211,7 +211,7 @@ private:
 TEST_F(BenchmarkLive, AStrokeRunPressesOnTheGroomItsEditsAskedFor) {
     window.setAsyncCommits(true);
     window.setAsyncDabs(true);
-    ASSERT_TRUE(window.setParam(QStringLiteral("scatter.gridRows=40")));
+    ASSERT_TRUE(window.parts().graphCommands.setParam(QStringLiteral("scatter.gridRows=40")));
     ASSERT_TRUE(commitInFlight(window.lender()))
         << "the edit would land before the benchmark starts";
     PressWatch press(window, window.refreshReadings().commitsLanded);
@@ -261,7 +261,7 @@ TEST_F(BenchmarkLive, TheAnsweringLineCountsTheGroomItsEditsAskedFor) {
     ASSERT_EQ(shown()->strandCount(), 1500u);
     // As a run's --set does: the benchmark starts while the edit's evaluation is in flight.
     window.setAsyncCommits(true);
-    ASSERT_TRUE(window.setParam(QStringLiteral("scatter.gridRows=40")));
+    ASSERT_TRUE(window.parts().graphCommands.setParam(QStringLiteral("scatter.gridRows=40")));
     EXPECT_TRUE(commitInFlight(window.lender()))
         << "the edit would land before the benchmark starts";
     benchmarkAnswering(window, quickPhases(), [this](const QString& text) {
@@ -296,7 +296,7 @@ public:
 // from the stalls after it.
 TEST(BenchmarkAnswering, TellsTheWindowsFirstPaintApartFromTheStallsAfterIt) {
     MainWindow window;
-    window.setLookdev(false);
+    window.parts().viewSettings.setLookdev(false);
     window.resize(900, 700);
     window.setDocument(windowtest::noiseGroom());
     SlowFirstPaint slow;

@@ -23,7 +23,7 @@ class BenchmarkOrbit : public testing::Test {
 protected:
     void SetUp() override {
         // The line drawing: the look-dev frames cost seconds each on a software device.
-        window.setLookdev(false);
+        window.parts().viewSettings.setLookdev(false);
         window.setDocument(windowtest::noiseGroom());
         window.frameAll();
     }

@@ -20,7 +20,7 @@ bool strokeOutputMatches(const std::string& text, const QString& pattern) {
 
 TEST(BenchmarkStroke, DrawnDabsPrintTheStrokeBenchmarkWithADecimalPoint) {
     MainWindow window;
-    window.setLookdev(false);
+    window.parts().viewSettings.setLookdev(false);
     window.setDocument(windowtest::fixtureGroom());
     window.frameAll();
     for (const char* setting : {"mode=comb", "maskbyscalp=off", "radius=200"})

@@ -33,8 +33,8 @@ using windowtest::WindowFiles;
 bool readoutsUntil(MainWindow& window, const std::function<bool()>& done) {
     return QTest::qWaitFor(
         [&] {
-            window.scheduleStats();
-            window.refreshStats();
+            window.parts().readout.schedule();
+            window.parts().readout.refresh();
             return done();
         },
         60000);
@@ -51,16 +51,16 @@ TEST(ConcurrentBackgroundWork, TheReadoutsWaitForEachCommandThatHoldsTheSession)
     } commands[] = {
         {"export", [] { return windowtest::fixtureGroom(); },
          [&](MainWindow& window) {
-             return window.exportCommand().exportTo("alembic", folder.file("a.abc"), {});
+             return window.parts().exportCommand.exportTo("alembic", folder.file("a.abc"), {});
          }},
         {"card bake",
          [&] { return windowtest::cardsGroom(files.path("cards.groom").toStdString()); },
          [&](MainWindow& window) {
-             return window.cardBake().bakeTo(folder.file("cards"), "hero", 64, 1.0f);
+             return window.parts().cardBake.bakeTo(folder.file("cards"), "hero", 64, 1.0f);
          }},
         {"simulation",
          [&] { return windowtest::simulationGroom(files.path("hero.groom").toStdString()); },
-         [](MainWindow& window) { return window.simulation().simulateTo(4); }},
+         [](MainWindow& window) { return window.parts().simulation.simulateTo(4); }},
         {"transfer", [] { return windowtest::fixtureGroom(); },
          [&](MainWindow& window) {
              return windowtest::transferGroom(window, head, TransferMethod::closest, true);
@@ -71,13 +71,13 @@ TEST(ConcurrentBackgroundWork, TheReadoutsWaitForEachCommandThatHoldsTheSession)
         MainWindow window;
         window.setDocument(c.groom());
         window.setBackgroundWork(true);
-        window.refreshStats();
+        window.parts().readout.refresh();
         ASSERT_TRUE(c.start(window));
         ASSERT_FALSE(window.lender().sessionFree());
         ASSERT_TRUE(readoutsUntil(window, [&] { return window.lender().sessionFree(); }));
         EXPECT_TRUE(windowtest::idleAfterLongCommand(window));
         // Taken back, the session is read again.
-        window.refreshStats();
+        window.parts().readout.refresh();
         EXPECT_FALSE(window.refreshReadings().evaluationStatus.isEmpty());
     }
 }
@@ -86,7 +86,7 @@ TEST(ConcurrentBackgroundWork, TheReadoutsWaitForEachCommandThatHoldsTheSession)
 TEST(ConcurrentBackgroundWork, AnEditDuringABackgroundOpenIsRefusedAndTheOpenedGroomLands) {
     WindowFiles files;
     MainWindow window;
-    ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
+    ASSERT_TRUE(window.parts().files.openPath(files.savedGroom("a.groom")));
     GroomDocument* shown = window.document();
     for (int row = 0; row < window.views().nodeList->count(); ++row)
         if (window.views().nodeList->item(row)->data(Qt::UserRole).toString() == "resample")
@@ -102,7 +102,7 @@ TEST(ConcurrentBackgroundWork, AnEditDuringABackgroundOpenIsRefusedAndTheOpenedG
 
     window.setBackgroundWork(true);
     const QString b = files.savedGroom("b.groom");
-    ASSERT_TRUE(window.openPath(b));
+    ASSERT_TRUE(window.parts().files.openPath(b));
     ASSERT_TRUE(window.lender().loading());
     // Pressed and dragged without a turn of the event loop: the groom cannot land meanwhile.
     QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(60, 8));
@@ -132,7 +132,7 @@ TEST(ConcurrentBackgroundWork, OcclusionCastsBesideTheReadouts) {
     const QString prop = files.path("ball.obj");
     windowtest::writeTextFile(prop.toStdString(),
                               windowtest::sphereObj("ball", {0, 0.5f, 0}, 0.5f, 8, 16));
-    ASSERT_TRUE(window.addProp(prop, "", 8));
+    ASSERT_TRUE(window.parts().props.addProp(prop, "", 8));
     EXPECT_TRUE(window.lender().occlusion().busy());
     ASSERT_TRUE(readoutsUntil(window, [&] { return !window.lender().occlusion().busy(); }));
     EXPECT_FALSE(window.shown().surfaces.at(0)->occlusion.empty());

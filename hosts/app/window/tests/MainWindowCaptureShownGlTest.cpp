@@ -52,7 +52,7 @@ void showGroom(MainWindow& window, QSize size, const std::string& path = {}) {
 QImage capture(MainWindow& window) {
     QImage picture;
     bool arrived = false;
-    window.picture().capture([&](const QImage& image) {
+    window.parts().picture.capture([&](const QImage& image) {
         picture = image;
         arrived = true;
     });
@@ -82,7 +82,7 @@ TEST(MainWindowCaptureShownGl, TheScreenCaptureFollowsTheNextFrameAndRunsOnce) {
     QObject::connect(window.views().viewport, &Viewport::frameDrawn, &window,
                      [&] { order.push_back("frame"); });
     std::vector<QImage> pictures;
-    window.picture().capture([&](const QImage& image) {
+    window.parts().picture.capture([&](const QImage& image) {
         order.push_back("picture");
         pictures.push_back(image);
     });
@@ -105,7 +105,7 @@ TEST(MainWindowCaptureShownGl, TheScreenCaptureFollowsTheNextFrameAndRunsOnce) {
 
     // Two frames before the one-shot's context is gone still start one timer.
     pictures.clear();
-    window.picture().capture([&](const QImage& image) { pictures.push_back(image); });
+    window.parts().picture.capture([&](const QImage& image) { pictures.push_back(image); });
     emit window.views().viewport->frameDrawn();
     emit window.views().viewport->frameDrawn();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pictures.empty(); }, 5000));
@@ -167,7 +167,8 @@ TEST(MainWindowCaptureShownGl, TheCaptureWaitsForLookdevsImageWhereTheLinesStand
     emit window.views().lookPanel->lightingChanged();
     ASSERT_TRUE(window.shown().lookdevOn);
     ASSERT_TRUE(window.showMode("cards"));
-    ASSERT_TRUE(window.cardBake().bakeTo({}, {}, 256, 1.0f)) << window.lastMessage().toStdString();
+    ASSERT_TRUE(window.parts().cardBake.bakeTo({}, {}, 256, 1.0f))
+        << window.lastMessage().toStdString();
     const CardBakeResult* bake = window.document()->cardBake();
     ASSERT_NE(bake, nullptr);
     int32_t width = 0;
@@ -178,7 +179,7 @@ TEST(MainWindowCaptureShownGl, TheCaptureWaitsForLookdevsImageWhereTheLinesStand
     QImage picture;
     QImage frame;
     bool lookdevShown = false;
-    window.picture().capture([&](const QImage& image) {
+    window.parts().picture.capture([&](const QImage& image) {
         picture = image;
         frame = window.views().viewport->grabLastFrame();
         lookdevShown = window.views().viewport->renderer().lookdevDrew();
@@ -210,8 +211,8 @@ TEST(MainWindowCaptureShownGl, TheMenuHookGrabsThePresetsCascadeAtItsMenus) {
     PresetFolders::write(folders.first, "bob", presetText(*window.document(), "Bob", "Add-ons"));
     PresetFolders::write(folders.first, "curls", presetText(*window.document(), "Curls", "Hair"));
 
-    ASSERT_TRUE(window.picture().showMenu("Presets"));
-    ASSERT_EQ(window.picture().menuSnapshots().size(), 3u);
+    ASSERT_TRUE(window.parts().picture.showMenu("Presets"));
+    ASSERT_EQ(window.parts().picture.menuSnapshots().size(), 3u);
     QMenu* addOns = nullptr;
     for (QAction* action : window.menuActions().presetsMenu->actions())
         if (action->text() == "Add-ons")
@@ -223,9 +224,11 @@ TEST(MainWindowCaptureShownGl, TheMenuHookGrabsThePresetsCascadeAtItsMenus) {
     for (int level = 0; level < 3; ++level) {
         SCOPED_TRACE(level);
         EXPECT_TRUE(menus[level]->isVisible());
-        EXPECT_EQ(window.picture().menuSnapshots()[level].second, inOverlay(window, *menus[level]));
-        EXPECT_EQ(window.picture().menuSnapshots()[level].first.deviceIndependentSize().toSize(),
-                  menus[level]->size());
+        EXPECT_EQ(window.parts().picture.menuSnapshots()[level].second,
+                  inOverlay(window, *menus[level]));
+        EXPECT_EQ(
+            window.parts().picture.menuSnapshots()[level].first.deviceIndependentSize().toSize(),
+            menus[level]->size());
     }
     EXPECT_NE(bob->activeAction(), nullptr) << "an entry of the third level is highlighted";
     const QImage picture = capture(window);
@@ -235,9 +238,9 @@ TEST(MainWindowCaptureShownGl, TheMenuHookGrabsThePresetsCascadeAtItsMenus) {
 
     // Without an Add-ons category the presets menu alone is grabbed.
     QFile::remove(QDir(folders.first.path()).filePath("bob.json"));
-    ASSERT_TRUE(window.picture().showMenu("presets"));
-    ASSERT_EQ(window.picture().menuSnapshots().size(), 1u);
-    EXPECT_EQ(window.picture().menuSnapshots().front().second,
+    ASSERT_TRUE(window.parts().picture.showMenu("presets"));
+    ASSERT_EQ(window.parts().picture.menuSnapshots().size(), 1u);
+    EXPECT_EQ(window.parts().picture.menuSnapshots().front().second,
               inOverlay(window, *window.menuActions().presetsMenu));
     closeMenus(window);
 }
@@ -270,16 +273,16 @@ TEST(MainWindowScreenshotsFromEnvironment, EachScreenshotStateIsCapturedAtTheSca
         const char* name;
         std::function<bool()> state;
     } states[] = {
-        {"hover-all", [&] { return window.showHover("all"); }},
-        {"panel-brush", [&] { return window.showSidePanel("brush"); }},
+        {"hover-all", [&] { return window.parts().states.showHover("all"); }},
+        {"panel-brush", [&] { return window.parts().states.showSidePanel("brush"); }},
         {"mode-cards", [&] { return window.showMode("cards"); }},
         {"mode-export", [&] { return window.showMode("export"); }},
         {"prompt-reload",
          [&] {
              window.showMode("groom");
-             return window.showPrompt("reload");
+             return window.parts().states.showPrompt("reload");
          }},
-        {"menu-presets", [&] { return window.picture().showMenu("presets"); }},
+        {"menu-presets", [&] { return window.parts().picture.showMenu("presets"); }},
     };
     for (const auto& state : states) {
         SCOPED_TRACE(state.name);

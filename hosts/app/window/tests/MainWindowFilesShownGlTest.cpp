@@ -56,7 +56,7 @@ TEST(MainWindowFilesShownGl, ATransferRepointsTheShownGraphAndTheOffscreenRender
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setDocument(windowtest::fixtureGroom());
-    ASSERT_TRUE(window.prepareOffscreen(QSize(64, 48)));
+    ASSERT_TRUE(window.parts().offscreen.prepare(QSize(64, 48)));
     window.setGraphVisible(true);
     window.views().graphView->selectNode("length");
     ASSERT_EQ(window.views().graphView->state().currentNode, "length");
@@ -79,7 +79,7 @@ TEST(MainWindowFilesShownGl, TheUnsavedChangesPromptOverTheWindow) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setInteractive(true);
-    window.confirmDiscard("quitting", [] {});
+    window.parts().files.confirmDiscard("quitting", [] {});
     ASSERT_TRUE(window.views().overlay->promptShown());
     QTest::qWait(50);
     const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
@@ -165,8 +165,9 @@ TEST(MainWindowFilesShownGl, EveryViewHoldingTheGroomFollowsAnOpenANewGroomAndAT
         const char* name;
         std::function<bool()> replace;
     } replacements[] = {
-        {"an open", [&] { return window.openPath(files.savedGroom("b.groom")); }},
-        {"a new groom", [&] { return window.openPath(files.squareObj("c.obj", 1.5f)); }},
+        {"an open", [&] { return window.parts().files.openPath(files.savedGroom("b.groom")); }},
+        {"a new groom",
+         [&] { return window.parts().files.openPath(files.squareObj("c.obj", 1.5f)); }},
         {"a transfer",
          [&] {
              return windowtest::transferGroom(window, files.squareObj("d.obj", 2.0f),

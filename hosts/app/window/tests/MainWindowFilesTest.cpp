@@ -82,7 +82,7 @@ TEST(MainWindowFiles, OpenPathPicksTheReaderBySuffixInAnyCase) {
     };
     for (const auto& c : cases) {
         MainWindow window;
-        EXPECT_EQ(window.openPath(c.path), c.opened) << c.path.toStdString();
+        EXPECT_EQ(window.parts().files.openPath(c.path), c.opened) << c.path.toStdString();
         EXPECT_EQ(window.lastMessage(), c.message);
         EXPECT_EQ(window.document() != nullptr, c.opened) << c.path.toStdString();
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << c.path.toStdString();
@@ -111,7 +111,7 @@ TEST(MainWindowFiles, AFailedOpenKeepsTheDocumentAndItsUndoList) {
         window.setDocument(windowtest::fixtureGroom());
         ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
         const GroomDocument* before = window.document();
-        EXPECT_FALSE(window.openPath(c.path));
+        EXPECT_FALSE(window.parts().files.openPath(c.path));
         EXPECT_EQ(window.lastMessage(), c.message);
         EXPECT_EQ(window.document(), before);
         EXPECT_EQ(window.document()->undoSteps().size(), 1u);
@@ -123,12 +123,12 @@ TEST(MainWindowFiles, AFailedOpenKeepsTheDocumentAndItsUndoList) {
 TEST(MainWindowFiles, ANewGroomShowsTheStartHintAndAnOpenedOneHasAnEmptyUndoList) {
     WindowFiles files;
     MainWindow window;
-    ASSERT_TRUE(window.openPath(files.squareObj("head.obj")));
+    ASSERT_TRUE(window.parts().files.openPath(files.squareObj("head.obj")));
     EXPECT_EQ(window.lastMessage(), "New groom on head.obj");
     EXPECT_TRUE(window.views().overlay->startHintShown());
     EXPECT_TRUE(window.document()->filePath.empty());
 
-    ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
+    ASSERT_TRUE(window.parts().files.openPath(files.savedGroom("a.groom")));
     EXPECT_EQ(window.lastMessage(), "Opened a.groom");
     EXPECT_TRUE(window.document()->undoSteps().empty());
     EXPECT_FALSE(window.document()->modified);
@@ -140,7 +140,7 @@ TEST(MainWindowFiles, ANewGroomShowsTheStartHintAndAnOpenedOneHasAnEmptyUndoList
 TEST(MainWindowFiles, ANewGroomsStartCardSpeaksOfTheStubbleItShows) {
     WindowFiles files;
     MainWindow window;
-    ASSERT_TRUE(window.openPath(files.squareObj("head.obj")));
+    ASSERT_TRUE(window.parts().files.openPath(files.squareObj("head.obj")));
     const GroomDocument& groom = *window.document();
     std::set<std::string> types;
     for (const NodeSummary& node : groom.nodes())
@@ -168,10 +168,10 @@ TEST(MainWindowFiles, NothingOpensWhileALongCommandRuns) {
     forgetRecentFiles();
     MainWindow window;
     window.beginBusy("export", nullptr);
-    EXPECT_FALSE(window.openPath(files.savedGroom("a.groom")));
+    EXPECT_FALSE(window.parts().files.openPath(files.savedGroom("a.groom")));
     EXPECT_EQ(window.lastMessage(),
               "Wait for the export to finish (or Cancel it) before opening a groom");
-    EXPECT_FALSE(window.openPath(files.squareObj("head.obj")));
+    EXPECT_FALSE(window.parts().files.openPath(files.squareObj("head.obj")));
     EXPECT_EQ(window.lastMessage(),
               "Wait for the export to finish (or Cancel it) before starting a new groom");
     EXPECT_EQ(window.document(), nullptr);
@@ -187,9 +187,9 @@ TEST(MainWindowFiles, RecentFilesKeepEightMostRecentFirstWithoutDuplicates) {
     window.setInteractive(true);
     const QString a = QFileInfo(files.savedGroom("a.groom")).canonicalFilePath();
     const QString b = QFileInfo(files.squareObj("b.obj")).canonicalFilePath();
-    ASSERT_TRUE(window.openPath(a));
-    ASSERT_TRUE(window.openPath(b));
-    ASSERT_TRUE(window.openPath(a));
+    ASSERT_TRUE(window.parts().files.openPath(a));
+    ASSERT_TRUE(window.parts().files.openPath(b));
+    ASSERT_TRUE(window.parts().files.openPath(a));
     EXPECT_EQ(storedRecentFiles(), QStringList({a, b}));
     EXPECT_EQ(overlayRecentFiles(window), QStringList({a, b}));
 
@@ -203,7 +203,7 @@ TEST(MainWindowFiles, RecentFilesKeepEightMostRecentFirstWithoutDuplicates) {
     const QString c = QFileInfo(files.path("c.groom")).canonicalFilePath();
     EXPECT_EQ(storedRecentFiles(), QStringList({c, a, b}));
     EXPECT_EQ(overlayRecentFiles(window), QStringList({c, a, b}));
-    window.save();
+    window.parts().files.save();
     asked = files.path("missing/d");
     windowtest::chooseEntry(window, "saveAs");
     ASSERT_TRUE(window.lastMessage().startsWith("Cannot save: "))
@@ -234,10 +234,10 @@ TEST(MainWindowFiles, OneFileIsOneRecentEntryHoweverItsPathWasWritten) {
     window.setInteractive(true);
     const QString current = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(folder));
-    const bool opened = window.openPath("sample.groom");
+    const bool opened = window.parts().files.openPath("sample.groom");
     QDir::setCurrent(current);
     ASSERT_TRUE(opened) << "a relative path, as the command line gives it";
-    ASSERT_TRUE(window.openPath(files.path("sample.groom")));
+    ASSERT_TRUE(window.parts().files.openPath(files.path("sample.groom")));
     EXPECT_EQ(storedRecentFiles(), QStringList({groom, "/grooms/other.groom"}));
     EXPECT_EQ(overlayRecentFiles(window), QStringList({groom, "/grooms/other.groom"}));
     forgetRecentFiles();
@@ -261,8 +261,8 @@ TEST(MainWindowFiles, AnUnattendedRunLeavesTheUsersSettingsAsTheyWere) {
     {
         // As a batch run's window is configured: not interactive.
         MainWindow window;
-        ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
-        ASSERT_TRUE(window.openPath(files.squareObj("b.obj")));
+        ASSERT_TRUE(window.parts().files.openPath(files.savedGroom("a.groom")));
+        ASSERT_TRUE(window.parts().files.openPath(files.squareObj("b.obj")));
         EXPECT_EQ(overlayRecentFiles(window), QStringList({"/grooms/mine.groom"}));
     }
     EXPECT_EQ(everything(), before);
@@ -270,7 +270,7 @@ TEST(MainWindowFiles, AnUnattendedRunLeavesTheUsersSettingsAsTheyWere) {
     MainWindow window;
     window.setInteractive(true);
     const QString groom = files.savedGroom("d.groom");
-    ASSERT_TRUE(window.openPath(groom));
+    ASSERT_TRUE(window.parts().files.openPath(groom));
     EXPECT_EQ(storedRecentFiles(), QStringList({groom, "/grooms/mine.groom"}));
     forgetRecentFiles();
     settings.remove(theme::themeSettingsKey.toString());
@@ -281,20 +281,20 @@ TEST(MainWindowFiles, InTheBackgroundTheShownGroomStaysUntilTheNewOneIsReady) {
     WindowFiles files;
     forgetRecentFiles();
     MainWindow window;
-    ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
+    ASSERT_TRUE(window.parts().files.openPath(files.savedGroom("a.groom")));
     const GroomDocument* shown = window.document();
     window.setBackgroundWork(true);
     window.setInteractive(true);
 
     const QString b = files.squareObj("b.obj");
-    ASSERT_TRUE(window.openPath(b));
+    ASSERT_TRUE(window.parts().files.openPath(b));
     EXPECT_TRUE(window.lender().loading());
     EXPECT_EQ(window.document(), shown);
     EXPECT_TRUE(window.views().overlay->promptShown());
-    EXPECT_FALSE(window.openPath(files.savedGroom("c.groom")));
+    EXPECT_FALSE(window.parts().files.openPath(files.savedGroom("c.groom")));
     EXPECT_EQ(window.lastMessage(),
               "Wait for the groom to be ready (or Cancel it) before opening a groom");
-    EXPECT_FALSE(window.reload());
+    EXPECT_FALSE(window.parts().files.reload());
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.lender().loading(); }));
     ASSERT_NE(window.document(), shown);
@@ -311,10 +311,10 @@ TEST(MainWindowFiles, InTheBackgroundTheShownGroomStaysUntilTheNewOneIsReady) {
 TEST(MainWindowFiles, WhileAGroomIsMadeInTheBackgroundExportsBakesAndTransfersAreRefused) {
     WindowFiles files;
     MainWindow window;
-    ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
+    ASSERT_TRUE(window.parts().files.openPath(files.savedGroom("a.groom")));
     const GroomDocument* shown = window.document();
     window.setBackgroundWork(true);
-    ASSERT_TRUE(window.openPath(files.squareObj("b.obj")));
+    ASSERT_TRUE(window.parts().files.openPath(files.squareObj("b.obj")));
     ASSERT_TRUE(window.lender().loading());
     const QString head = files.squareObj("head.obj", 2.0f);
     const struct {
@@ -322,8 +322,8 @@ TEST(MainWindowFiles, WhileAGroomIsMadeInTheBackgroundExportsBakesAndTransfersAr
         std::function<bool()> start;
     } cases[] = {
         {"exporting",
-         [&] { return window.exportCommand().exportTo("alembic", files.path("a.abc"), {}); }},
-        {"baking the cards", [&] { return window.cardBake().bakeTo({}, {}, 64, 1.0f); }},
+         [&] { return window.parts().exportCommand.exportTo("alembic", files.path("a.abc"), {}); }},
+        {"baking the cards", [&] { return window.parts().cardBake.bakeTo({}, {}, 64, 1.0f); }},
         {"transferring the groom",
          [&] { return windowtest::transferGroom(window, head, TransferMethod::closest, true); }},
     };
@@ -345,18 +345,19 @@ TEST(MainWindowFiles, AWindowClosedWhileABackgroundJobRunsLeavesNoBusyCursor) {
         const char* job;
         std::function<bool(MainWindow&)> start;
     } cases[] = {
-        {"a groom being made", [&](MainWindow& w) { return w.openPath(files.squareObj("b.obj")); }},
+        {"a groom being made",
+         [&](MainWindow& w) { return w.parts().files.openPath(files.squareObj("b.obj")); }},
         {"an export",
          [&](MainWindow& w) {
              ExportOptions frames;
              frames.frameEnd = 5000.0;
-             return w.exportCommand().exportTo("alembic", files.path("long.abc"), frames);
+             return w.parts().exportCommand.exportTo("alembic", files.path("long.abc"), frames);
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.job);
         auto window = std::make_unique<MainWindow>();
-        ASSERT_TRUE(window->openPath(files.savedGroom("a.groom")));
+        ASSERT_TRUE(window->parts().files.openPath(files.savedGroom("a.groom")));
         window->setBackgroundWork(true);
         ASSERT_TRUE(c.start(*window));
         ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
@@ -370,11 +371,11 @@ TEST(MainWindowFiles, AWindowClosedWhileABackgroundJobRunsLeavesNoBusyCursor) {
 TEST(MainWindowFiles, CancellingABackgroundOpenKeepsTheShownGroom) {
     WindowFiles files;
     MainWindow window;
-    ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
+    ASSERT_TRUE(window.parts().files.openPath(files.savedGroom("a.groom")));
     const GroomDocument* shown = window.document();
     window.setBackgroundWork(true);
 
-    ASSERT_TRUE(window.openPath(files.savedGroom("b.groom")));
+    ASSERT_TRUE(window.parts().files.openPath(files.savedGroom("b.groom")));
     ASSERT_TRUE(window.views().overlay->clickPromptButton("Cancel"));
     EXPECT_FALSE(window.lender().loading());
     EXPECT_EQ(window.lastMessage(), "Stopped: opening b.groom. The groom shown stays");
@@ -384,7 +385,7 @@ TEST(MainWindowFiles, CancellingABackgroundOpenKeepsTheShownGroom) {
 
     // A file that cannot be read is reported once its worker ends, the groom shown kept.
     const QString bad = files.text("bad.groom", "not a groom");
-    ASSERT_TRUE(window.openPath(bad));
+    ASSERT_TRUE(window.parts().files.openPath(bad));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.lender().loading(); }));
     EXPECT_EQ(window.document(), shown);
     EXPECT_TRUE(window.lastMessage().startsWith("Cannot open the groom: "))
@@ -401,12 +402,12 @@ TEST(MainWindowFiles, SaveAsksForAPathOnlyWhenTheGroomHasNone) {
         asked << title + "|" + start + "|" + filter;
         return answer;
     };
-    window.save();
+    window.parts().files.save();
     EXPECT_TRUE(asked.isEmpty()) << "no groom";
 
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
-    window.save();
+    window.parts().files.save();
     EXPECT_EQ(asked, QStringList({"Save Groom||Groom files (*.groom)"}));
     EXPECT_TRUE(window.document()->modified) << "a cancelled ask saves nothing";
     EXPECT_TRUE(window.document()->filePath.empty());
@@ -430,7 +431,7 @@ TEST(MainWindowFiles, SaveAsksForAPathOnlyWhenTheGroomHasNone) {
     // With a path, save writes there without asking.
     asked.clear();
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.75, true), "");
-    window.save();
+    window.parts().files.save();
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_FALSE(window.document()->modified);
     EXPECT_FALSE(window.windowTitle().endsWith(" *"));
@@ -461,7 +462,7 @@ TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
     const QString none = "No groom file to reload from: save the groom first";
     {
         MainWindow window;
-        EXPECT_FALSE(window.reload());
+        EXPECT_FALSE(window.parts().files.reload());
         EXPECT_EQ(window.lastMessage(), none);
         window.setDocument(windowtest::fixtureGroom());
         EXPECT_FALSE(window.menuActions().reloadAction->isEnabled()) << "nothing to reload from";
@@ -470,7 +471,7 @@ TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
         // Scripted and modified, or interactive and unmodified: at once.
         MainWindow window;
         window.setInteractive(interactive);
-        ASSERT_TRUE(window.openPath(a));
+        ASSERT_TRUE(window.parts().files.openPath(a));
         if (!interactive) {
             ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
         }
@@ -483,7 +484,7 @@ TEST(MainWindowFiles, ReloadReadsTheFileAgainAskingFirstOnlyInteractively) {
 
     MainWindow window;
     window.setInteractive(true);
-    ASSERT_TRUE(window.openPath(a));
+    ASSERT_TRUE(window.parts().files.openPath(a));
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     const GroomDocument* before = window.document();
     windowtest::chooseEntry(window, "reload");
@@ -513,13 +514,13 @@ TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
         MainWindow window;
         window.setDocument(windowtest::fixtureGroom());
         ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
-        window.confirmDiscard("quitting", action);
+        window.parts().files.confirmDiscard("quitting", action);
         EXPECT_EQ(ran, 1) << "a scripted run asks nothing";
         EXPECT_FALSE(window.views().overlay->promptShown());
     }
     MainWindow window;
     window.setInteractive(true);
-    window.confirmDiscard("quitting", action);
+    window.parts().files.confirmDiscard("quitting", action);
     EXPECT_EQ(ran, 2) << "no groom open";
 
     const struct {
@@ -530,12 +531,12 @@ TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
         {true, "a.groom has changes that are not saved. Save them before quitting?"}};
     for (const auto& n : names) {
         if (n.saved)
-            ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
+            ASSERT_TRUE(window.parts().files.openPath(files.savedGroom("a.groom")));
         else
             window.setDocument(windowtest::fixtureGroom());
         ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
         ran = 0;
-        window.confirmDiscard("quitting", action);
+        window.parts().files.confirmDiscard("quitting", action);
         EXPECT_EQ(ran, 0);
         ASSERT_TRUE(window.views().overlay->promptShown());
         EXPECT_EQ(window.views().overlay->findChild<QLabel*>("promptTitle")->text(),
@@ -543,7 +544,7 @@ TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
         EXPECT_EQ(window.views().overlay->findChild<QLabel*>("promptText")->text(), n.text);
         ASSERT_TRUE(window.views().overlay->clickPromptButton("Cancel"));
         EXPECT_EQ(ran, 0);
-        window.confirmDiscard("quitting", action);
+        window.parts().files.confirmDiscard("quitting", action);
         ASSERT_TRUE(window.views().overlay->clickPromptButton("Discard"));
         EXPECT_EQ(ran, 1);
         EXPECT_TRUE(window.document()->modified);
@@ -557,12 +558,12 @@ TEST(MainWindowFiles, TheUnsavedChangesPromptRunsTheActionOnlyFromItsButtons) {
         return answer;
     };
     ran = 0;
-    window.confirmDiscard("quitting", action);
+    window.parts().files.confirmDiscard("quitting", action);
     ASSERT_TRUE(window.views().overlay->clickPromptButton("Save"));
     EXPECT_EQ(ran, 0);
     EXPECT_TRUE(window.document()->modified);
     answer = files.path("kept");
-    window.confirmDiscard("quitting", action);
+    window.parts().files.confirmDiscard("quitting", action);
     ASSERT_TRUE(window.views().overlay->clickPromptButton("Save"));
     EXPECT_EQ(ran, 1);
     EXPECT_FALSE(window.document()->modified);

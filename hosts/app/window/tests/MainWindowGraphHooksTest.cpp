@@ -30,10 +30,14 @@ TEST(MainWindowGraphHooks, WithoutAGroomEachHookSaysSo) {
         std::function<bool()> hook;
         const char* message;
     } cases[] = {
-        {[&] { return window.setParam("probe.level=1"); }, "No groom open for probe.level=1"},
-        {[&] { return window.setBypass("probe"); }, "No groom open to bypass probe"},
-        {[&] { return window.selectNode("probe"); }, "No groom open: no node 'probe' to select"},
-        {[&] { return window.showSearch("noise"); }, "No groom open: no Graph Editor to search"},
+        {[&] { return window.parts().graphCommands.setParam("probe.level=1"); },
+         "No groom open for probe.level=1"},
+        {[&] { return window.parts().graphCommands.setBypass("probe"); },
+         "No groom open to bypass probe"},
+        {[&] { return window.parts().graphCommands.selectNode("probe"); },
+         "No groom open: no node 'probe' to select"},
+        {[&] { return window.parts().graphCommands.showSearch("noise"); },
+         "No groom open: no Graph Editor to search"},
     };
     for (const auto& c : cases) {
         const auto [result, written] = hookWithStderr(c.hook);
@@ -57,7 +61,8 @@ TEST(MainWindowGraphHooks, SetParamWritesTheValueAsOneStepOrSaysWhyNot) {
     window.setDocument(windowtest::fixtureGroom());
     const std::size_t steps = window.document()->undoSteps().size();
 
-    auto [result, written] = hookWithStderr([&] { return window.setParam("probe.level=0.7"); });
+    auto [result, written] =
+        hookWithStderr([&] { return window.parts().graphCommands.setParam("probe.level=0.7"); });
     EXPECT_TRUE(result);
     // Only the refresh's evaluation status.
     EXPECT_EQ(written.find("Cannot"), std::string::npos) << written;
@@ -73,7 +78,8 @@ TEST(MainWindowGraphHooks, SetParamWritesTheValueAsOneStepOrSaysWhyNot) {
         {"level=0.5", "Expected node.param=value, got level=0.5"},
     };
     for (const auto& c : refused) {
-        std::tie(result, written) = hookWithStderr([&] { return window.setParam(c.text); });
+        std::tie(result, written) =
+            hookWithStderr([&] { return window.parts().graphCommands.setParam(c.text); });
         EXPECT_FALSE(result) << c.text;
         EXPECT_EQ(written, std::string("Velloran: ") + c.message + "\n");
     }
@@ -84,10 +90,11 @@ TEST(MainWindowGraphHooks, SetParamWritesTheValueAsOneStepOrSaysWhyNot) {
 TEST(MainWindowGraphHooks, BypassingTwiceSucceedsTwiceAndAnUnknownNodeIsRefused) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    EXPECT_TRUE(window.setBypass("probe"));
-    EXPECT_TRUE(window.setBypass("probe"));
+    EXPECT_TRUE(window.parts().graphCommands.setBypass("probe"));
+    EXPECT_TRUE(window.parts().graphCommands.setBypass("probe"));
     EXPECT_TRUE(window.document()->node("probe")->value("bypass", false));
-    const auto [result, written] = hookWithStderr([&] { return window.setBypass("Nope"); });
+    const auto [result, written] =
+        hookWithStderr([&] { return window.parts().graphCommands.setBypass("Nope"); });
     EXPECT_FALSE(result);
     EXPECT_EQ(written, "Velloran: Cannot bypass Nope: no node 'Nope'\n");
 }
@@ -96,11 +103,11 @@ TEST(MainWindowGraphHooks, SelectingANodeShowsTheEditorAndMatchesTheNameExactly)
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.views().graphView->isHidden());
-    EXPECT_FALSE(window.selectNode("Length"));
+    EXPECT_FALSE(window.parts().graphCommands.selectNode("Length"));
     EXPECT_EQ(window.lastMessage(), "No node 'Length' in the graph");
     EXPECT_TRUE(window.views().graphView->isHidden());
 
-    EXPECT_TRUE(window.selectNode("length"));
+    EXPECT_TRUE(window.parts().graphCommands.selectNode("length"));
     EXPECT_FALSE(window.views().graphView->isHidden());
     EXPECT_TRUE(window.menuActions().graphAction->isChecked());
     EXPECT_EQ(window.views().graphView->state().currentNode, "length");
@@ -116,7 +123,7 @@ TEST(MainWindowGraphHooks, SelectingANodeShowsTheEditorAndMatchesTheNameExactly)
 TEST(MainWindowGraphHooks, SearchOpensTheAddNodePopupWithTheText) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    EXPECT_TRUE(window.showSearch("curl"));
+    EXPECT_TRUE(window.parts().graphCommands.showSearch("curl"));
     EXPECT_FALSE(window.views().graphView->isHidden());
     EXPECT_TRUE(window.views().graphView->isAddNodeOpen());
     const auto* search = window.views().graphView->findChild<QLineEdit*>("addNodeSearch");

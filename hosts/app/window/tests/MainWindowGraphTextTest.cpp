@@ -80,7 +80,7 @@ TEST(MainWindowGraphText, PasteReplacesTheGraphAsOneStepWithoutMakingMaps) {
 TEST(MainWindowGraphText, LoadingAGraphFileReplacesTheGraphAndForgetsTheUndoList) {
     const windowtest::WindowFiles files;
     MainWindow window;
-    EXPECT_FALSE(window.loadGraph("graph.json"));
+    EXPECT_FALSE(window.parts().files.loadGraph("graph.json"));
     EXPECT_EQ(window.lastMessage(), "No groom open for the graph graph.json");
 
     window.setDocument(windowtest::fixtureGroom());
@@ -98,22 +98,22 @@ TEST(MainWindowGraphText, LoadingAGraphFileReplacesTheGraphAndForgetsTheUndoList
         {huge, "Cannot use the graph " + huge + ": the text is bigger than any groom's graph"},
     };
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(window.loadGraph("missing.json"));
+    EXPECT_FALSE(window.parts().files.loadGraph("missing.json"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Velloran: Cannot read the graph missing.json\n");
     for (const auto& c : refused) {
-        EXPECT_FALSE(window.loadGraph(c.path));
+        EXPECT_FALSE(window.parts().files.loadGraph(c.path));
         EXPECT_EQ(window.lastMessage(), c.message);
         EXPECT_EQ(window.document()->graphJson, graph);
     }
 
-    ASSERT_TRUE(window.setParam("probe.level=0.5"));
+    ASSERT_TRUE(window.parts().graphCommands.setParam("probe.level=0.5"));
     window.views().nodeListParams->setNode("probe");
     window.views().nodeParams->setNode("probe");
     const QString good =
         files.text("good.json", probedGraph(*window.document(), "Loaded", 0.125).c_str());
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(window.loadGraph(good));
+    EXPECT_TRUE(window.parts().files.loadGraph(good));
     // Only the refresh's evaluation status.
     const std::string written = testing::internal::GetCapturedStderr();
     EXPECT_EQ(written.find("graph"), std::string::npos) << written;
@@ -128,15 +128,15 @@ TEST(MainWindowGraphText, LoadingAGraphFileReplacesTheGraphAndForgetsTheUndoList
 TEST(MainWindowGraphText, SavingToAPathKeepsTheGroomAsItWasWhenWritingFails) {
     const windowtest::WindowFiles files;
     MainWindow window;
-    EXPECT_FALSE(window.saveTo("out.groom"));
+    EXPECT_FALSE(window.parts().files.saveTo("out.groom"));
     EXPECT_EQ(window.lastMessage(), "No groom open to save as out.groom");
 
     window.setDocument(windowtest::fixtureGroom());
-    ASSERT_TRUE(window.setParam("probe.level=0.7"));
+    ASSERT_TRUE(window.parts().graphCommands.setParam("probe.level=0.7"));
     ASSERT_TRUE(window.document()->modified);
     const QString unwritable = files.path("no/such/folder/out.groom");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(window.saveTo(unwritable));
+    EXPECT_FALSE(window.parts().files.saveTo(unwritable));
     const std::string written = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(window.lastMessage().startsWith("Cannot save " + unwritable + ": "))
         << window.lastMessage().toStdString();
@@ -146,7 +146,7 @@ TEST(MainWindowGraphText, SavingToAPathKeepsTheGroomAsItWasWhenWritingFails) {
 
     const QString out = files.path("out.groom");
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(window.saveTo(out));
+    EXPECT_TRUE(window.parts().files.saveTo(out));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Velloran: Saved " + out.toStdString() + "\n");
     EXPECT_EQ(window.document()->filePath, out.toStdString());

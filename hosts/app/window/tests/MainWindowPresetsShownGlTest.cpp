@@ -36,27 +36,27 @@ TEST(MainWindowPresetsShownGl, ErrorsAndStatusShowInTheStatusLineAndInsertionsOn
     const auto* status = window.findChild<QLabel*>("statusLabel");
     ASSERT_NE(status, nullptr);
 
-    ASSERT_TRUE(window.presets().applyPreset("bob"));
+    ASSERT_TRUE(window.parts().presets.applyPreset("bob"));
     EXPECT_EQ(status->text(), "Applied the preset Bob: 9 nodes");
-    EXPECT_FALSE(window.presets().applyPreset("nope"));
+    EXPECT_FALSE(window.parts().presets.applyPreset("nope"));
     EXPECT_EQ(status->text(), "No preset named nope");
 
     const QString before = status->text();
-    ASSERT_TRUE(window.presets().insertPreset("bob"));
+    ASSERT_TRUE(window.parts().presets.insertPreset("bob"));
     EXPECT_TRUE(window.lastMessage().startsWith("Inserted Bob: 10 nodes as "))
         << window.lastMessage().toStdString();
     EXPECT_FALSE(status->text().startsWith("Inserted")) << status->text().toStdString();
 
-    ASSERT_TRUE(window.presets().savePreset("mine", false));
+    ASSERT_TRUE(window.parts().presets.savePreset("mine", false));
     EXPECT_TRUE(status->text().startsWith("Saved the preset mine to "))
         << status->text().toStdString();
     // Outside an interactive run a status stays off the screen; an error does not.
     window.setInteractive(false);
     ASSERT_TRUE(windowtest::choosePresetsEntry(window, "copyGraph"));
-    ASSERT_TRUE(window.presets().savePreset("other", false));
+    ASSERT_TRUE(window.parts().presets.savePreset("other", false));
     EXPECT_TRUE(status->text().startsWith("Saved the preset mine to "))
         << status->text().toStdString();
-    EXPECT_FALSE(window.presets().savePreset("other", false));
+    EXPECT_FALSE(window.parts().presets.savePreset("other", false));
     EXPECT_EQ(status->text(), "Cannot save the preset other: a preset named other exists");
 }
 
@@ -72,7 +72,7 @@ TEST(MainWindowPresetsShownGl, TheMenuAsAPersonSeesIt) {
     PresetFolders::write(folders.second, "mine", presetText(groom, "My look"));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.presets().fillMenu();
+    window.parts().presets.fillMenu();
     QMenu& menu = *window.menuActions().presetsMenu;
     menu.popup(window.mapToGlobal(QPoint(40, 40)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));

@@ -81,13 +81,13 @@ std::vector<std::string> noPresetsLines(const PresetFolders& folders) {
 TEST(MainWindowPresetsMenu, WithoutPresetsItSaysSoAndHoldsTheCommandsEnabledOnlyWithAGroom) {
     const PresetFolders folders;
     MainWindow window;
-    window.presets().fillMenu();
+    window.parts().presets.fillMenu();
     std::vector<std::string> closed = noPresetsLines(folders);
     closed.insert(closed.end(),
                   {"-", "Save as Preset... [off]", "-", "Copy Graph [off]", "Paste Graph [off]"});
     EXPECT_EQ(menuEntries(*window.menuActions().presetsMenu), closed);
     window.setDocument(windowtest::fixtureGroom());
-    window.presets().fillMenu();
+    window.parts().presets.fillMenu();
     EXPECT_EQ(menuEntries(*window.menuActions().presetsMenu),
               withCommands(noPresetsLines(folders)));
     EXPECT_EQ(menuEntry(*window.menuActions().presetsMenu, "Save as Preset...")->toolTip(),
@@ -102,7 +102,7 @@ TEST(MainWindowPresetsMenu, UncategorisedPresetsAloneStandFirstWithoutASeparator
     window.setDocument(windowtest::fixtureGroom());
     PresetFolders::write(folders.first, "b_two", presetText(*window.document(), "Two"));
     PresetFolders::write(folders.second, "a_one", presetText(*window.document(), "One"));
-    window.presets().fillMenu();
+    window.parts().presets.fillMenu();
     EXPECT_EQ(menuEntries(*window.menuActions().presetsMenu), withCommands({"One >", "Two >"}));
 }
 
@@ -128,7 +128,7 @@ TEST(MainWindowPresetsMenu, CategoriesFollowTheFixedOrderThenByteOrder) {
     };
     for (const auto& preset : presets)
         ASSERT_FALSE(PresetFolders::write(preset.folder, preset.name, preset.text).isEmpty());
-    window.presets().fillMenu();
+    window.parts().presets.fillMenu();
     const QMenu& menu = *window.menuActions().presetsMenu;
     // "Fur" and the other fixed categories without presets have no submenu; "hair" stays apart.
     EXPECT_EQ(menuEntries(menu),
@@ -155,7 +155,7 @@ TEST(MainWindowPresetsMenu, TheGroomDecidesBetweenApplyAndApplyOnAMeshAtEachFill
     window.setInteractive(false);
     PresetFolders::write(folders.first, "bob",
                          presetText(*windowtest::fixtureGroom(), "Bob", "Hair"));
-    window.presets().fillMenu();
+    window.parts().presets.fillMenu();
     const auto bobEntries = [&] {
         return menuEntries(
             *menuEntry(*menuEntry(*window.menuActions().presetsMenu, "Hair")->menu(), "Bob")
@@ -172,7 +172,7 @@ TEST(MainWindowPresetsMenu, TheGroomDecidesBetweenApplyAndApplyOnAMeshAtEachFill
         << window.lastMessage().toStdString();
 
     window.setDocument(windowtest::fixtureGroom());
-    window.presets().fillMenu();
+    window.parts().presets.fillMenu();
     EXPECT_EQ(bobEntries(), (std::vector<std::string>{"Apply", "Insert after selected node"}));
     menuEntry(
         *menuEntry(*menuEntry(*window.menuActions().presetsMenu, "Hair")->menu(), "Bob")->menu(),
@@ -185,7 +185,7 @@ TEST(MainWindowPresetsMenu, TheCommandEntriesRunTheirCommands) {
     const PresetFolders folders;
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    window.presets().fillMenu();
+    window.parts().presets.fillMenu();
     ASSERT_TRUE(window.views().graphView->isHidden());
     menuEntry(*window.menuActions().presetsMenu, "Save as Preset...")->trigger();
     ASSERT_FALSE(window.views().graphView->isHidden());
@@ -209,7 +209,7 @@ TEST(MainWindowPresetsMenu, RefillingOftenKeepsOnlyTheLastFilling) {
     window.setDocument(windowtest::fixtureGroom());
     PresetFolders::write(folders.first, "bob", presetText(*window.document(), "Bob", "Hair"));
     PresetFolders::write(folders.first, "loose", presetText(*window.document(), "Loose"));
-    window.presets().fillMenu();
+    window.parts().presets.fillMenu();
     const QPointer<QMenu> first = menuEntry(*window.menuActions().presetsMenu, "Hair")->menu();
     // Each opening refills it.
     for (int opening = 0; opening < 100; ++opening)
@@ -234,10 +234,10 @@ TEST(MainWindowPresetCommands, ANameIsLookedUpInTheFoldersInOrderAndAPathIsUsedA
     PresetFolders::write(folders.second, "twin", presetText(groom, "Second twin"));
     const QString outside = files.text("elsewhere.json", presetText(groom, "Elsewhere").c_str());
 
-    EXPECT_TRUE(window.presets().applyPreset("twin"));
+    EXPECT_TRUE(window.parts().presets.applyPreset("twin"));
     EXPECT_EQ(window.lastMessage(), "Applied the preset First twin: 9 nodes");
     EXPECT_EQ(window.document()->undoText(), "Undo preset First twin");
-    EXPECT_TRUE(window.presets().applyPreset(outside));
+    EXPECT_TRUE(window.parts().presets.applyPreset(outside));
     EXPECT_EQ(window.lastMessage(), "Applied the preset Elsewhere: 9 nodes");
 
     const struct {
@@ -247,9 +247,9 @@ TEST(MainWindowPresetCommands, ANameIsLookedUpInTheFoldersInOrderAndAPathIsUsedA
                    {"../x", "No preset named ../x"},
                    {"a/b", "No preset named a/b"}};
     for (const auto& c : missing) {
-        EXPECT_FALSE(window.presets().applyPreset(c.preset));
+        EXPECT_FALSE(window.parts().presets.applyPreset(c.preset));
         EXPECT_EQ(window.lastMessage(), c.message);
-        EXPECT_FALSE(window.presets().insertPreset(c.preset));
+        EXPECT_FALSE(window.parts().presets.insertPreset(c.preset));
         EXPECT_EQ(window.lastMessage(), c.message);
     }
 }
@@ -257,11 +257,11 @@ TEST(MainWindowPresetCommands, ANameIsLookedUpInTheFoldersInOrderAndAPathIsUsedA
 TEST(MainWindowPresetCommands, WithoutAGroomEachCommandSaysSo) {
     const PresetFolders folders;
     MainWindow window;
-    EXPECT_FALSE(window.presets().applyPreset("bob"));
+    EXPECT_FALSE(window.parts().presets.applyPreset("bob"));
     EXPECT_EQ(window.lastMessage(), "No groom open to apply the preset bob to");
-    EXPECT_FALSE(window.presets().insertPreset("bob"));
+    EXPECT_FALSE(window.parts().presets.insertPreset("bob"));
     EXPECT_EQ(window.lastMessage(), "No groom open to insert the preset bob into");
-    EXPECT_FALSE(window.presets().savePreset("bob", false));
+    EXPECT_FALSE(window.parts().presets.savePreset("bob", false));
     EXPECT_EQ(window.lastMessage(), "No groom open to save as a preset");
 }
 
@@ -275,7 +275,7 @@ TEST(MainWindowPresetCommands, AFailingPresetLeavesGraphAndUndoListAlone) {
     const nlohmann::json graph = window.document()->graphJson;
     const std::size_t steps = window.document()->undoSteps().size();
 
-    EXPECT_FALSE(window.presets().applyPreset("broken"));
+    EXPECT_FALSE(window.parts().presets.applyPreset("broken"));
     EXPECT_TRUE(window.lastMessage().startsWith("Cannot apply the preset broken: "))
         << window.lastMessage().toStdString();
     EXPECT_GT(window.lastMessage().size(), QString("Cannot apply the preset broken: ").size());
@@ -283,7 +283,7 @@ TEST(MainWindowPresetCommands, AFailingPresetLeavesGraphAndUndoListAlone) {
     EXPECT_EQ(window.document()->undoSteps().size(), steps);
 
     PresetFolders::write(folders.first, "empty", "{\"about\": {}}");
-    EXPECT_FALSE(window.presets().insertPreset("empty"));
+    EXPECT_FALSE(window.parts().presets.insertPreset("empty"));
     EXPECT_EQ(window.lastMessage().toStdString(),
               "Cannot insert the preset empty: no Velloran graph in " +
                   folders.first.filePath("empty.json").toStdString());
@@ -307,17 +307,17 @@ TEST(MainWindowPresetCommands, InsertingGoesBeforeTheOutputOrAfterTheEditorsCurr
     ASSERT_TRUE(window.views().graphView->isHidden());
 
     std::vector<NodeSummary> before = window.document()->nodes();
-    ASSERT_TRUE(window.presets().insertPreset("curls"));
+    ASSERT_TRUE(window.parts().presets.insertPreset("curls"));
     std::string compound = insertedNode(*window.document(), before);
     ASSERT_FALSE(compound.empty());
     EXPECT_EQ(window.lastMessage().toStdString(), "Inserted Curls: 10 nodes as " + compound +
                                                       " after the last node (Ctrl+Z undoes it)");
     EXPECT_EQ(window.document()->undoText(), "Undo insert Curls");
 
-    ASSERT_TRUE(window.selectNode("length"));
+    ASSERT_TRUE(window.parts().graphCommands.selectNode("length"));
     ASSERT_FALSE(window.views().graphView->isHidden());
     before = window.document()->nodes();
-    ASSERT_TRUE(window.presets().insertPreset("curls"));
+    ASSERT_TRUE(window.parts().presets.insertPreset("curls"));
     compound = insertedNode(*window.document(), before);
     EXPECT_EQ(window.lastMessage().toStdString(),
               "Inserted Curls: 11 nodes as " + compound + " after length (Ctrl+Z undoes it)");
@@ -333,17 +333,17 @@ TEST(MainWindowPresetCommands, SavingRefusesAnExistingNameUnlessReplacing) {
     const std::size_t steps = window.document()->undoSteps().size();
     const bool modified = window.document()->modified;
 
-    EXPECT_FALSE(window.presets().savePreset("mine", false));
+    EXPECT_FALSE(window.parts().presets.savePreset("mine", false));
     EXPECT_EQ(window.lastMessage(), "Cannot save the preset mine: a preset named mine exists");
     EXPECT_EQ(savedPresetText(path), "{\"old\": true}");
 
-    EXPECT_TRUE(window.presets().savePreset("mine", true));
+    EXPECT_TRUE(window.parts().presets.savePreset("mine", true));
     EXPECT_EQ(window.lastMessage(), "Saved the preset mine to " + path);
     EXPECT_TRUE(nlohmann::json::parse(savedPresetText(path).toStdString()).contains("nodes"));
     EXPECT_EQ(window.document()->undoSteps().size(), steps);
     EXPECT_EQ(window.document()->modified, modified);
 
-    EXPECT_FALSE(window.presets().savePreset("", false));
+    EXPECT_FALSE(window.parts().presets.savePreset("", false));
     EXPECT_EQ(window.lastMessage(), "Cannot save the preset : a preset needs a name");
 }
 
@@ -370,7 +370,7 @@ TEST(MainWindowPresetCommands, StartingFromAPresetMakesTheGroomOnTheMeshFirst) {
     };
 
     window.setInteractive(false);
-    EXPECT_FALSE(window.presets().startFromPreset("bob", ""));
+    EXPECT_FALSE(window.parts().presets.startFromPreset("bob", ""));
     EXPECT_EQ(window.lastMessage(),
               "A preset needs a groom: make one on a mesh first (New Groom on "
               "Mesh), then apply bob");
@@ -379,13 +379,13 @@ TEST(MainWindowPresetCommands, StartingFromAPresetMakesTheGroomOnTheMeshFirst) {
     // A cancelled dialog gives false and says nothing.
     window.setInteractive(true);
     const QStringList reported = windowtest::reportedLines(
-        [&] { EXPECT_FALSE(window.presets().startFromPreset("bob", "")); });
+        [&] { EXPECT_FALSE(window.parts().presets.startFromPreset("bob", "")); });
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(reported, QStringList());
     EXPECT_FALSE(window.document());
 
     window.setInteractive(false);
-    ASSERT_TRUE(window.presets().startFromPreset("bob", files.squareObj("head.obj")));
+    ASSERT_TRUE(window.parts().presets.startFromPreset("bob", files.squareObj("head.obj")));
     ASSERT_NE(window.document(), nullptr);
     EXPECT_TRUE(window.lastMessage().startsWith("Applied the preset Bob: 9 nodes"))
         << window.lastMessage().toStdString();

@@ -85,7 +85,8 @@ TEST(MainWindowToolHost, InTheBackgroundItsButtonCancelsAndOtherCommandsWait) {
             << c.name;
         EXPECT_EQ(main.lastMessage(),
                   "Wait for the transfer to finish (or Cancel it) before transferring the groom");
-        EXPECT_FALSE(main.exportCommand().exportTo("alembic", files.path("x.abc"), {})) << c.name;
+        EXPECT_FALSE(main.parts().exportCommand.exportTo("alembic", files.path("x.abc"), {}))
+            << c.name;
         EXPECT_EQ(main.lastMessage(),
                   "Wait for the transfer to finish (or Cancel it) before starting another export");
         c.cancel();

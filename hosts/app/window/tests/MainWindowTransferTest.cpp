@@ -82,7 +82,7 @@ TEST(MainWindowTransfer, RefusalsComeInOrderAndLeaveTheViews) {
     TransferOptions options;
     options.method = TransferMethod::markersAlign;
     options.markers = spreadMarkerPairs(2);
-    EXPECT_FALSE(window.transfer().transferGroom(head2, options, true));
+    EXPECT_FALSE(window.parts().transfer.transferGroom(head2, options, true));
     EXPECT_TRUE(window.lastMessage().startsWith(
         "Cannot transfer the groom: transfer by markers needs at least 3 marker pairs ("))
         << window.lastMessage().toStdString();
@@ -273,7 +273,7 @@ TEST(MainWindowTransfer, InTheBackgroundAFailedTransferReportsAndLeavesTheGroom)
         const std::string before = windowtest::groomText(window);
         const GroomScene* scene = window.document()->scene.get();
         const ScalpMesh* shown = shownScalp(window);
-        ASSERT_TRUE(window.transfer().transferGroom(c.mesh, c.options, true)) << c.name;
+        ASSERT_TRUE(window.parts().transfer.transferGroom(c.mesh, c.options, true)) << c.name;
         ASSERT_TRUE(windowtest::transferLanded(window)) << c.name;
         EXPECT_TRUE(window.lastMessage().startsWith(c.message))
             << c.name << ": " << window.lastMessage().toStdString();
@@ -293,7 +293,7 @@ TEST(MainWindowTransfer, MarkerFilesReplaceTheListOrLeaveItWithTheReason) {
         files.text("three.json", QByteArray::fromStdString(markerPairsJson(spreadMarkerPairs(3))));
     MainWindow window;
     std::vector<MarkerPair> pairs;
-    ASSERT_TRUE(window.transfer().readMarkers(three, pairs));
+    ASSERT_TRUE(window.parts().transfer.readMarkers(three, pairs));
     ASSERT_EQ(pairs.size(), 3u);
     EXPECT_EQ(pairs[2].newSide.point, (Vec3f{1.2f, 0.0f, 0.2f}));
 
@@ -324,7 +324,7 @@ TEST(MainWindowTransfer, MarkerFilesReplaceTheListOrLeaveItWithTheReason) {
         {files.path(""), QString("Cannot read the markers file %1").arg(files.path(""))},
     };
     for (const auto& f : failures) {
-        EXPECT_FALSE(window.transfer().readMarkers(f.path, pairs)) << f.path.toStdString();
+        EXPECT_FALSE(window.parts().transfer.readMarkers(f.path, pairs)) << f.path.toStdString();
         EXPECT_EQ(window.lastMessage(), f.message);
         EXPECT_EQ(pairs.size(), 3u) << f.path.toStdString();
     }
@@ -332,7 +332,7 @@ TEST(MainWindowTransfer, MarkerFilesReplaceTheListOrLeaveItWithTheReason) {
 
     for (const QByteArray& blank : {QByteArray(), QByteArray(" \n\t ")}) {
         pairs = spreadMarkerPairs(3);
-        EXPECT_TRUE(window.transfer().readMarkers(files.text("blank.json", blank), pairs));
+        EXPECT_TRUE(window.parts().transfer.readMarkers(files.text("blank.json", blank), pairs));
         EXPECT_TRUE(pairs.empty());
     }
 }

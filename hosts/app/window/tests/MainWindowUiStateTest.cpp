@@ -199,7 +199,7 @@ TEST(MainWindowUiState, SidePanelsOpenInTheGroomModeExceptTheLookSettings) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.showMode("cards"));
-    ASSERT_TRUE(window.showSidePanel("Look"));
+    ASSERT_TRUE(window.parts().states.showSidePanel("Look"));
     EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Cards);
     EXPECT_TRUE(window.views().overlay->panelVisible(4));
 
@@ -210,19 +210,20 @@ TEST(MainWindowUiState, SidePanelsOpenInTheGroomModeExceptTheLookSettings) {
                   {"correctives", 3}, {"display", 5}, {"brush", 6}};
     for (const auto& panel : panels) {
         ASSERT_TRUE(window.showMode("cards"));
-        EXPECT_TRUE(window.showSidePanel(panel.name)) << panel.name;
+        EXPECT_TRUE(window.parts().states.showSidePanel(panel.name)) << panel.name;
         EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Groom) << panel.name;
         EXPECT_TRUE(window.views().overlay->panelVisible(panel.slot)) << panel.name;
     }
 
     for (const char* help : {"help", "Shortcuts"}) {
         window.views().overlay->setPanelVisible(8, false);
-        EXPECT_TRUE(window.showSidePanel(help)) << help;
+        EXPECT_TRUE(window.parts().states.showSidePanel(help)) << help;
         EXPECT_TRUE(window.views().overlay->panelVisible(8)) << help;
         EXPECT_TRUE(window.views().helpLabel->text().contains("Ctrl")) << help;
     }
 
-    const auto [result, written] = withStderr([&] { return window.showSidePanel("Graph"); });
+    const auto [result, written] =
+        withStderr([&] { return window.parts().states.showSidePanel("Graph"); });
     EXPECT_FALSE(result);
     EXPECT_EQ(written, "Velloran: No panel 'Graph' (guides, nodes, maps, correctives, look, "
                        "display, brush, shortcuts)\n");
@@ -247,14 +248,15 @@ TEST(MainWindowUiState, LookTabsOpenTheirPageExpandedOnlyForAnExactMore) {
                  {" Material ,MORE", 0, true}};
     for (const auto& c : cases) {
         ASSERT_TRUE(window.showMode("groom"));
-        EXPECT_TRUE(window.showLookTab(c.text)) << c.text;
+        EXPECT_TRUE(window.parts().states.showLookTab(c.text)) << c.text;
         EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Look) << c.text;
         EXPECT_EQ(tabs->current(), c.page) << c.text;
         EXPECT_EQ(card->expanded(), c.expanded) << c.text;
         EXPECT_EQ(more->text(), c.expanded ? "Fewer settings" : "More settings") << c.text;
     }
     for (const char* text : {"", ",", "surfaces"}) {
-        const auto [result, written] = withStderr([&] { return window.showLookTab(text); });
+        const auto [result, written] =
+            withStderr([&] { return window.parts().states.showLookTab(text); });
         EXPECT_FALSE(result) << text;
         EXPECT_EQ(written, std::string("Velloran: No look tab '") + text +
                                "' (material, lighting, render; ',more' opens the full settings)\n");
@@ -268,7 +270,7 @@ TEST(MainWindowUiState, HoverStatesExpandTheRailsAndPinLabelsWithoutStoringThem)
     window.views().overlay->setRailLabelsPinned(false);
     window.menuActions().railLabelsAction->setChecked(false);
 
-    ASSERT_TRUE(window.showHover("Labels"));
+    ASSERT_TRUE(window.parts().states.showHover("Labels"));
     EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());
     EXPECT_TRUE(window.views().overlay->railLabelsPinned());
     settings.sync();
@@ -281,13 +283,14 @@ TEST(MainWindowUiState, HoverStatesExpandTheRailsAndPinLabelsWithoutStoringThem)
     } cases[] = {{"rail", true, false}, {"PANELS", false, true}, {"all", true, true}};
     for (const auto& c : cases) {
         window.views().overlay->setRailsExpanded(!c.brush, !c.panels);
-        EXPECT_TRUE(window.showHover(c.state)) << c.state;
+        EXPECT_TRUE(window.parts().states.showHover(c.state)) << c.state;
         // Without the animation: fully open or closed at once.
         EXPECT_EQ(window.views().overlay->brushRail()->progress(), c.brush ? 1.0 : 0.0) << c.state;
         EXPECT_EQ(window.views().overlay->panelRail()->progress(), c.panels ? 1.0 : 0.0) << c.state;
     }
 
-    const auto [result, written] = withStderr([&] { return window.showHover("Rails"); });
+    const auto [result, written] =
+        withStderr([&] { return window.parts().states.showHover("Rails"); });
     EXPECT_FALSE(result);
     EXPECT_EQ(written, "Velloran: No hover state 'Rails' (rail, panels, all, labels)\n");
 }
@@ -295,59 +298,62 @@ TEST(MainWindowUiState, HoverStatesExpandTheRailsAndPinLabelsWithoutStoringThem)
 TEST(MainWindowUiState, PromptsAppearOnlyWithChangesToAskAbout) {
     MainWindow window;
     // A run without a groom: neither the start hint nor a prompt has anything to show.
-    EXPECT_FALSE(window.showPrompt("start"));
-    EXPECT_FALSE(window.showPrompt("unsaved"));
+    EXPECT_FALSE(window.parts().states.showPrompt("start"));
+    EXPECT_FALSE(window.parts().states.showPrompt("unsaved"));
     EXPECT_FALSE(window.views().overlay->promptShown());
 
     window.setDocument(windowtest::fixtureGroom());
     const std::size_t steps = window.document()->undoSteps().size();
     ASSERT_FALSE(window.document()->modified);
-    EXPECT_TRUE(window.showPrompt("Unsaved"));
+    EXPECT_TRUE(window.parts().states.showPrompt("Unsaved"));
     EXPECT_TRUE(window.views().overlay->promptShown());
     EXPECT_TRUE(window.document()->modified);
     EXPECT_EQ(window.document()->undoSteps().size(), steps) << "no undo step for the position";
     EXPECT_FALSE(window.interactive()) << "interactive only while it asks";
     window.views().overlay->hidePrompt();
 
-    const auto [reloaded, written] = withStderr([&] { return window.showPrompt("reload"); });
+    const auto [reloaded, written] =
+        withStderr([&] { return window.parts().states.showPrompt("reload"); });
     EXPECT_FALSE(reloaded);
     EXPECT_EQ(written, "Velloran: No groom file to reload from: save the groom first\n");
     EXPECT_FALSE(window.views().overlay->promptShown());
 
     const auto* status = window.findChild<QLabel*>("statusLabel");
     ASSERT_NE(status, nullptr);
-    EXPECT_TRUE(window.showPrompt("info"));
+    EXPECT_TRUE(window.parts().states.showPrompt("info"));
     EXPECT_EQ(status->text(), "Saved strokes.groom");
-    EXPECT_TRUE(window.showPrompt("ERROR"));
+    EXPECT_TRUE(window.parts().states.showPrompt("ERROR"));
     EXPECT_EQ(status->text(),
               "Cannot export: the folder is read-only. Pick another output folder in the Export "
               "panel (renders/hair/a_long_folder_name/strokes.abc)");
-    EXPECT_TRUE(window.showPrompt("start"));
+    EXPECT_TRUE(window.parts().states.showPrompt("start"));
 
-    const auto [result, message] = withStderr([&] { return window.showPrompt("Toast"); });
+    const auto [result, message] =
+        withStderr([&] { return window.parts().states.showPrompt("Toast"); });
     EXPECT_FALSE(result);
     EXPECT_EQ(message, "Velloran: No prompt 'Toast' (unsaved, reload, info, error, start)\n");
-    const auto [menu, menuMessage] = withStderr([&] { return window.picture().showMenu("Tools"); });
+    const auto [menu, menuMessage] =
+        withStderr([&] { return window.parts().picture.showMenu("Tools"); });
     EXPECT_FALSE(menu);
     EXPECT_EQ(menuMessage, "Velloran: No menu 'Tools' (presets)\n");
 }
 
 TEST(MainWindowPaintHook, AParameterGetsAMapOnceAndPaintingStarts) {
     MainWindow window;
-    auto [result, written] =
-        withStderr([&] { return window.paintParam("length", "fraction", "vertices"); });
+    auto [result, written] = withStderr(
+        [&] { return window.parts().states.paintParam("length", "fraction", "vertices"); });
     EXPECT_FALSE(result);
     EXPECT_EQ(written, "Velloran: No groom open: nothing to paint\n");
 
     window.setDocument(windowtest::fixtureGroom());
     std::tie(result, written) =
-        withStderr([&] { return window.paintParam("Nope", "x", "vertices"); });
+        withStderr([&] { return window.parts().states.paintParam("Nope", "x", "vertices"); });
     EXPECT_FALSE(result);
     EXPECT_EQ(written, "Velloran: Cannot paint Nope.x: no node 'Nope'\n");
 
     const std::size_t steps = window.document()->undoSteps().size();
-    std::tie(result, written) =
-        withStderr([&] { return window.paintParam("length", "fraction", "vertices"); });
+    std::tie(result, written) = withStderr(
+        [&] { return window.parts().states.paintParam("length", "fraction", "vertices"); });
     ASSERT_TRUE(result) << written;
     EXPECT_EQ(window.document()->undoSteps().size(), steps + 1);
     const QString made = window.lastMessage();
@@ -367,13 +373,13 @@ TEST(MainWindowPaintHook, AParameterGetsAMapOnceAndPaintingStarts) {
     EXPECT_EQ(value->value(), 1.0);
     EXPECT_EQ(window.brushSession().tool.settings.brush.attribute, mapName.toStdString());
 
-    ASSERT_TRUE(window.paintParam("length", "fraction", "vertices"));
+    ASSERT_TRUE(window.parts().states.paintParam("length", "fraction", "vertices"));
     EXPECT_EQ(window.document()->undoSteps().size(), steps + 1) << "the map is made once";
     EXPECT_EQ(window.lastMessage(), "Painting " + mapName +
                                         ", which length.fraction reads: Ctrl paints it toward 0, "
                                         "strokes back toward the value");
 
-    ASSERT_TRUE(window.paintParam("scatter", "density", "vertices"));
+    ASSERT_TRUE(window.parts().states.paintParam("scatter", "density", "vertices"));
     EXPECT_TRUE(window.lastMessage().endsWith(
         ", which scatter.density reads: Ctrl paints it toward 0 (no hair there), strokes back "
         "toward the value"))
@@ -385,7 +391,7 @@ TEST(MainWindowUiState, TheClickedLookdevChoiceIsRestoredByTheNextWindow) {
     settings.remove(lookdevSettingsKey.toString());
     {
         MainWindow scripted;
-        scripted.setLookdev(false);
+        scripted.parts().viewSettings.setLookdev(false);
         scripted.loadUiSettings();
         EXPECT_FALSE(settings.contains(lookdevSettingsKey.toString()))
             << "a scripted switch is not the user's choice";

@@ -44,11 +44,11 @@ protected:
 
 TEST_F(MainWindowCardBake, RefusesWhileBusyAndWithoutAGroom) {
     window.beginBusy("simulation", nullptr);
-    EXPECT_FALSE(window.cardBake().bakeTo({}, {}, 64, 1.0f));
+    EXPECT_FALSE(window.parts().cardBake.bakeTo({}, {}, 64, 1.0f));
     EXPECT_EQ(window.lastMessage(),
               "Wait for the simulation to finish (or Cancel it) before baking the cards");
     window.endBusy();
-    EXPECT_FALSE(window.cardBake().bakeTo({}, {}, 64, 1.0f));
+    EXPECT_FALSE(window.parts().cardBake.bakeTo({}, {}, 64, 1.0f));
     EXPECT_EQ(window.lastMessage(), "No groom open to bake cards from");
     EXPECT_EQ(windowtest::reportedLines([&] { emit panel()->bakeRequested(); }), QStringList())
         << "the panel's Bake does nothing without a groom";
@@ -58,8 +58,8 @@ TEST_F(MainWindowCardBake, EmptyFolderAndNameBakeIntoTheDefaultsAndShowTheCards)
     window.setDocument(windowtest::cardsGroom(groomPath()));
     ASSERT_EQ(window.shown().cards.bakeKey, "") << "no bake shown yet";
     bool baked = false;
-    const QString message =
-        windowtest::commandMessage([&] { baked = window.cardBake().bakeTo({}, {}, 64, 1.0f); });
+    const QString message = windowtest::commandMessage(
+        [&] { baked = window.parts().cardBake.bakeTo({}, {}, 64, 1.0f); });
     ASSERT_TRUE(baked) << message.toStdString();
     const QString defaults = QString::fromStdString(window.document()->defaultCardsFolder());
     EXPECT_EQ(defaults, folder.file("hero_cards"));
@@ -91,7 +91,7 @@ TEST_F(MainWindowCardBake, InTheBackgroundTheWindowAnswersAndTheBakeLandsTheSame
         answered = true;
         busyWhenAnswered = panel()->isBusy();
     });
-    ASSERT_TRUE(window.cardBake().bakeTo(folder.file("cards"), "hero", 64, 1.0f));
+    ASSERT_TRUE(window.parts().cardBake.bakeTo(folder.file("cards"), "hero", 64, 1.0f));
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }));
     EXPECT_TRUE(busyWhenAnswered);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel()->isBusy(); }, 20000));
@@ -108,8 +108,8 @@ TEST_F(MainWindowCardBake, InTheBackgroundTheWindowAnswersAndTheBakeLandsTheSame
 TEST_F(MainWindowCardBake, TheStatusAndThePanelSayWhereTheBakeWentAndOpenIt) {
     window.setDocument(windowtest::cardsGroom(groomPath()));
     bool baked = false;
-    const QString message =
-        windowtest::commandMessage([&] { baked = window.cardBake().bakeTo({}, {}, 64, 1.0f); });
+    const QString message = windowtest::commandMessage(
+        [&] { baked = window.parts().cardBake.bakeTo({}, {}, 64, 1.0f); });
     ASSERT_TRUE(baked) << message.toStdString();
     const QString where = QDir::toNativeSeparators(folder.file("hero_cards"));
     EXPECT_TRUE(message.endsWith(" to " + where)) << message.toStdString();
@@ -137,14 +137,14 @@ TEST_F(MainWindowCardBake, WithoutACardsNodeTheFailureKeepsTheView) {
 
 TEST_F(MainWindowCardBake, AFailedBakeKeepsTheCardsShown) {
     window.setDocument(windowtest::cardsGroom(groomPath()));
-    ASSERT_TRUE(window.cardBake().bakeTo(folder.file("first"), "hero", 64, 1.0f))
+    ASSERT_TRUE(window.parts().cardBake.bakeTo(folder.file("first"), "hero", 64, 1.0f))
         << window.lastMessage().toStdString();
     const std::shared_ptr<Surface> surface = window.shown().cards.surface;
     const std::string bakeKey = window.shown().cards.bakeKey;
     ASSERT_NE(surface, nullptr);
     // A file where the bake's folder would go.
     windowtest::writeTextFile(folder.file("blocked").toStdString(), "a file");
-    EXPECT_FALSE(window.cardBake().bakeTo(folder.file("blocked"), "hero", 64, 1.0f));
+    EXPECT_FALSE(window.parts().cardBake.bakeTo(folder.file("blocked"), "hero", 64, 1.0f));
     EXPECT_TRUE(window.lastMessage().startsWith("Cannot bake the cards: "))
         << window.lastMessage().toStdString();
     EXPECT_TRUE(bakeStatus().startsWith("Bake failed: ")) << bakeStatus().toStdString();
@@ -157,7 +157,7 @@ TEST_F(MainWindowCardBake, AFailedBakeKeepsTheCardsShown) {
 TEST_F(MainWindowCardBake, TheCancelButtonOrEscapeStopsTheBakeWithNothingWritten) {
     window.setDocument(windowtest::cardsGroom(groomPath()));
     ASSERT_TRUE(window.showMode("cards"));
-    ASSERT_TRUE(window.cardBake().bakeTo(folder.file("first"), "hero", 64, 1.0f))
+    ASSERT_TRUE(window.parts().cardBake.bakeTo(folder.file("first"), "hero", 64, 1.0f))
         << window.lastMessage().toStdString();
     const std::string earlier = window.document()->cardBake()->prefix;
     const std::shared_ptr<Surface> surface = window.shown().cards.surface;
@@ -181,7 +181,7 @@ TEST_F(MainWindowCardBake, TheCancelButtonOrEscapeStopsTheBakeWithNothingWritten
             c.cancel();
         });
         const QString stopped = folder.file(c.name);
-        EXPECT_FALSE(window.cardBake().bakeTo(stopped, "hero", 64, 1.0f)) << c.name;
+        EXPECT_FALSE(window.parts().cardBake.bakeTo(stopped, "hero", 64, 1.0f)) << c.name;
         EXPECT_EQ(refusal,
                   "Wait for the card bake to finish (or Cancel it) before opening a groom");
         EXPECT_EQ(window.lastMessage(), "Stopped the card bake: nothing was written") << c.name;
@@ -205,7 +205,7 @@ TEST_F(MainWindowCardBake, ThePanelFollowsTheBakeAsItGoes) {
             seen << bakeStatus();
     });
     recorder.start();
-    ASSERT_TRUE(window.cardBake().bakeTo(folder.file("cards"), "hero", 256, 1.0f))
+    ASSERT_TRUE(window.parts().cardBake.bakeTo(folder.file("cards"), "hero", 256, 1.0f))
         << window.lastMessage().toStdString();
     recorder.stop();
     ASSERT_GE(seen.size(), 2) << seen.join(" | ").toStdString();

@@ -187,8 +187,8 @@ TEST(MainWindowDisplayPage, OnACpuRasteriserTheGpuPreviewSwitchSaysDragsAreFaste
     const QString plain = check->toolTip();
     ASSERT_FALSE(tipText(plain).isEmpty());
     EXPECT_FALSE(plain.contains(u"faster with it off"));
-    window.setGpuPreview(true);
-    window.noteRasteriser(true);
+    window.parts().viewSettings.setGpuPreview(true);
+    window.parts().viewSettings.noteRasteriser(true);
     window.show();
     EXPECT_TRUE(check->isChecked()) << "a chosen preview stays on";
     const QString shown = shownToolTip(check);

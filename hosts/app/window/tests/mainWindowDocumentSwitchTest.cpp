@@ -111,7 +111,7 @@ TEST(MainWindowDocumentSwitch, ANewGroomAfterDragsInBothParamPanels) {
     window.fileAsk().pathToOpen = [](const QString&, const QString&) {
         return samplePath("head.obj");
     };
-    ASSERT_TRUE(window.openPath(samplePath("sample.groom")));
+    ASSERT_TRUE(window.parts().files.openPath(samplePath("sample.groom")));
     const struct {
         const char* where;
         // Picks the clump node and shows its rows.

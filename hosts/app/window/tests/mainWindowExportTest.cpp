@@ -53,22 +53,22 @@ protected:
 TEST_F(MainWindowExport, RefusesInTheOrderOfItsChecks) {
     const QString path = "/t/x.abc";
     window.beginBusy("simulation", nullptr);
-    EXPECT_FALSE(window.exportCommand().exportTo("alembic", path, {}));
+    EXPECT_FALSE(window.parts().exportCommand.exportTo("alembic", path, {}));
     EXPECT_EQ(window.lastMessage(), "Wait for the simulation to finish (or Cancel it) before "
                                     "starting another export");
     window.endBusy();
-    EXPECT_FALSE(window.exportCommand().exportTo("alembic", path, {}));
+    EXPECT_FALSE(window.parts().exportCommand.exportTo("alembic", path, {}));
     EXPECT_EQ(window.lastMessage(), "No groom open to export to /t/x.abc");
 
     window.setDocument(windowtest::fixtureGroom({}, false));
     panel()->setBusy(true);
-    EXPECT_FALSE(window.exportCommand().exportTo("alembic", path, {}));
+    EXPECT_FALSE(window.parts().exportCommand.exportTo("alembic", path, {}));
     EXPECT_EQ(window.lastMessage(), "An export is running");
     panel()->setBusy(false);
 
     panel()->setFormat(2);
     panel()->setOutputPath("/kept/groom.abc");
-    EXPECT_FALSE(window.exportCommand().exportTo("obj", path, {}));
+    EXPECT_FALSE(window.parts().exportCommand.exportTo("obj", path, {}));
     EXPECT_EQ(window.lastMessage(),
               "No export target 'obj' (alembic, usd, unreal, unity, cards, maps)");
     EXPECT_EQ(panel()->format(), 2);
@@ -76,7 +76,7 @@ TEST_F(MainWindowExport, RefusesInTheOrderOfItsChecks) {
     expectIdle();
 
     const QString layer = folder.file("groom.usda");
-    EXPECT_TRUE(window.exportCommand().exportTo("USD", layer, {}));
+    EXPECT_TRUE(window.parts().exportCommand.exportTo("USD", layer, {}));
     EXPECT_EQ(panel()->format(), 1);
     EXPECT_EQ(panel()->outputPath(), layer);
     EXPECT_EQ(documenttest::fileText(layer.toStdString()).rfind("#usda", 0), 0u);
@@ -86,7 +86,7 @@ TEST_F(MainWindowExport, RefusesInTheOrderOfItsChecks) {
 TEST_F(MainWindowExport, AnAlembicExportEndsInItsSummaryAndReadsBack) {
     window.setDocument(windowtest::fixtureGroom({}, false));
     const QString path = folder.file("groom.abc");
-    ASSERT_TRUE(window.exportCommand().exportTo("alembic", path, framesOneTo(1.0)));
+    ASSERT_TRUE(window.parts().exportCommand.exportTo("alembic", path, framesOneTo(1.0)));
     const QRegularExpression form("^Wrote 1 frame, 1500 strands in \\d+\\.\\d\\d s: (.*)$");
     const QRegularExpressionMatch match = form.match(window.lastMessage());
     ASSERT_TRUE(match.hasMatch()) << window.lastMessage().toStdString();
@@ -103,7 +103,7 @@ TEST_F(MainWindowExport, EveryStrandTargetWritesItsFile) {
     window.setDocument(windowtest::fixtureGroom({}, false));
     for (const char* target : {"unreal", "unity"}) {
         const QString path = folder.file(QString("%1.abc").arg(target));
-        ASSERT_TRUE(window.exportCommand().exportTo(target, path, framesOneTo(1.0)))
+        ASSERT_TRUE(window.parts().exportCommand.exportTo(target, path, framesOneTo(1.0)))
             << window.lastMessage().toStdString();
         EXPECT_TRUE(window.lastMessage().startsWith("Wrote 1 frame, 1500 strands in "))
             << window.lastMessage().toStdString();
@@ -119,7 +119,7 @@ TEST_F(MainWindowExport, TheCardTargetsCountCardsAndMaps) {
     options.maps.resolution = 64;
 
     const QString glb = folder.file("cards.glb");
-    ASSERT_TRUE(window.exportCommand().exportTo("cards", glb, options))
+    ASSERT_TRUE(window.parts().exportCommand.exportTo("cards", glb, options))
         << window.lastMessage().toStdString();
     const QRegularExpressionMatch cards =
         QRegularExpression("^Wrote (\\d+) cards in \\d+\\.\\d\\d s: ").match(window.lastMessage());
@@ -130,7 +130,7 @@ TEST_F(MainWindowExport, TheCardTargetsCountCardsAndMaps) {
     expectIdle();
 
     QDir(folder.dir.path()).mkdir("maps");
-    ASSERT_TRUE(window.exportCommand().exportTo("maps", folder.file("maps/hero"), options))
+    ASSERT_TRUE(window.parts().exportCommand.exportTo("maps", folder.file("maps/hero"), options))
         << window.lastMessage().toStdString();
     const QRegularExpressionMatch maps =
         QRegularExpression("^Wrote (\\d+) maps in \\d+\\.\\d\\d s: ").match(window.lastMessage());
@@ -196,7 +196,8 @@ TEST_F(MainWindowExport, EscapeOrTheCancelButtonStopsTheExportMidway) {
     for (const Case& c : cases) {
         const QString path = folder.file(QString("%1.abc").arg(c.name));
         inEventRound(4, c.cancel);
-        EXPECT_FALSE(window.exportCommand().exportTo("alembic", path, framesOneTo(50.0))) << c.name;
+        EXPECT_FALSE(window.parts().exportCommand.exportTo("alembic", path, framesOneTo(50.0)))
+            << c.name;
         const QRegularExpressionMatch match =
             QRegularExpression(
                 "^Stopped after (\\d+) frames?, 1500 strands \\(\\d+\\.\\d\\d s\\): (.*)$")
@@ -230,7 +231,7 @@ TEST_F(MainWindowExport, InTheBackgroundTheWindowAnswersWhileItRunsAndItsCancelS
         answered = true;
         busyWhenAnswered = panel()->busy();
     });
-    ASSERT_TRUE(window.exportCommand().exportTo("alembic", path, framesOneTo(5000.0)));
+    ASSERT_TRUE(window.parts().exportCommand.exportTo("alembic", path, framesOneTo(5000.0)));
     EXPECT_TRUE(panel()->busy());
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }));
     EXPECT_TRUE(busyWhenAnswered);
@@ -260,7 +261,7 @@ TEST_F(MainWindowExport, AFailedExportReportsItOnThePanelAndTheStatusLine) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const QString path = folder.file("blocker/x.abc");
-    EXPECT_FALSE(window.exportCommand().exportTo("alembic", path, {}));
+    EXPECT_FALSE(window.parts().exportCommand.exportTo("alembic", path, {}));
     const QRegularExpressionMatch match =
         QRegularExpression("^Cannot export: (.+)$").match(window.lastMessage());
     ASSERT_TRUE(match.hasMatch()) << window.lastMessage().toStdString();
@@ -275,7 +276,7 @@ TEST_F(MainWindowExport, AStoppedMapsBakeWritesNothing) {
     options.maps.resolution = 64;
     QDir(folder.dir.path()).mkdir("maps");
     inEventRound(1, [&] { QTest::keyClick(&window, Qt::Key_Escape); });
-    EXPECT_FALSE(window.exportCommand().exportTo("maps", folder.file("maps/hero"), options));
+    EXPECT_FALSE(window.parts().exportCommand.exportTo("maps", folder.file("maps/hero"), options));
     EXPECT_TRUE(window.lastMessage().startsWith("Stopped after 0 maps ("))
         << window.lastMessage().toStdString();
     EXPECT_TRUE(QDir(folder.file("maps")).entryList(QDir::Files).isEmpty());

@@ -56,10 +56,10 @@ TEST(MainWindowEyes, TextsOfSevenFiniteNumbersAddNumberedEyes) {
     }
     EXPECT_EQ(window.shown().surfaces.size(), 1u);
 
-    ASSERT_TRUE(window.addEye(Vec3f{1, 0, 1}, Vec3f{0, 0, 1}, 0.1f, "eye blue", 0));
+    ASSERT_TRUE(window.parts().props.addEye(Vec3f{1, 0, 1}, Vec3f{0, 0, 1}, 0.1f, "eye blue", 0));
     EXPECT_EQ(window.shown().surfaces[1]->name, "eye 2");
     EXPECT_EQ(window.shown().surfaces[1]->material, surfaceMaterialPreset("eye blue"));
-    EXPECT_FALSE(window.addEye(Vec3f{1, 0, 1}, Vec3f{0, 0, 1}, 0.1f, "skin", 0));
+    EXPECT_FALSE(window.parts().props.addEye(Vec3f{1, 0, 1}, Vec3f{0, 0, 1}, 0.1f, "skin", 0));
     EXPECT_EQ(window.lastMessage(),
               QStringLiteral("No eye preset 'skin' (eye brown, eye blue, eye green)"));
     EXPECT_EQ(window.shown().surfaces.size(), 2u);
@@ -71,13 +71,14 @@ TEST(MainWindowEyes, AnEyeIsOccludedByThePropsOnlyAndTheCameraStays) {
     windowtest::writeTextFile(head.toStdString(),
                               windowtest::sphereObj("head", {0, 1, 0}, 1.0f, 8, 16));
     MainWindow window;
-    ASSERT_TRUE(window.addProp(head, "", 4));
-    ASSERT_TRUE(window.addEye(Vec3f{0.3f, 1, 0.9f}, Vec3f{0, 0, 1}, 0.12f, "", 0));
+    ASSERT_TRUE(window.parts().props.addProp(head, "", 4));
+    ASSERT_TRUE(window.parts().props.addEye(Vec3f{0.3f, 1, 0.9f}, Vec3f{0, 0, 1}, 0.12f, "", 0));
     const std::vector<float> headOcclusion = window.shown().surfaces[0]->occlusion;
     const uint64_t headRevision = window.shown().surfaces[0]->revision;
     const OrbitCamera camera = window.views().viewport->camera();
 
-    ASSERT_TRUE(window.addEye(Vec3f{-0.3f, 1, 0.9f}, Vec3f{0, 0, 1}, 0.12f, "eye green", 16));
+    ASSERT_TRUE(
+        window.parts().props.addEye(Vec3f{-0.3f, 1, 0.9f}, Vec3f{0, 0, 1}, 0.12f, "eye green", 16));
     const Surface& eye = *window.shown().surfaces[2];
     EXPECT_EQ(eye.occlusion,
               vertexOcclusion(*eye.mesh, {window.shown().surfaces[0]->mesh}, 16, 4.0f * 0.12f));
@@ -111,7 +112,7 @@ TEST(MainWindowEyes, ThePromptGuessesFromTheSceneAndAddsTheAcceptedLine) {
     const QString head = QDir(folder.path()).filePath("head.obj");
     windowtest::writeTextFile(head.toStdString(),
                               windowtest::sphereObj("head", {0, 1, 0}, 1.0f, 8, 16));
-    ASSERT_TRUE(window.addProp(head, "", 0));
+    ASSERT_TRUE(window.parts().props.addProp(head, "", 0));
     windowtest::chooseEntry(window, "addEye");
     line = window.views().overlay->findChild<QLineEdit*>("promptLine");
     ASSERT_TRUE(line);

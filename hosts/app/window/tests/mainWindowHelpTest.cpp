@@ -102,7 +102,7 @@ TEST(MainWindowHelp, APageNameIsMatchedExactly) {
     MainWindow window;
     window.views().helpLabel->setText("before");
     for (const QString page : {"Shortcuts", "About", "help", ""}) {
-        EXPECT_FALSE(window.showHelp(page));
+        EXPECT_FALSE(window.parts().help.showHelp(page));
         EXPECT_EQ(window.lastMessage(), QString("No help page '%1' (shortcuts, about)").arg(page));
     }
     EXPECT_EQ(window.views().helpLabel->text(), "before");
@@ -111,7 +111,7 @@ TEST(MainWindowHelp, APageNameIsMatchedExactly) {
 
 TEST(MainWindowHelp, TheShortcutsPageListsTheApplicationsRowsUnderTheirHeadings) {
     MainWindow window;
-    ASSERT_TRUE(window.showHelp("shortcuts"));
+    ASSERT_TRUE(window.parts().help.showHelp("shortcuts"));
     EXPECT_TRUE(window.views().overlay->panelVisible(helpSlot));
     EXPECT_EQ(helpTitle(window), "Keyboard Shortcuts");
     const QString page = window.views().helpLabel->text();
@@ -153,7 +153,7 @@ TEST(MainWindowHelp, TheAboutPageNamesADevelopmentBuildAndColoursEveryLink) {
     const QString link = theme::linkColor().name(QColor::HexRgb);
     {
         const ScopedVersion version("");
-        ASSERT_TRUE(window.showHelp("about"));
+        ASSERT_TRUE(window.parts().help.showHelp("about"));
     }
     EXPECT_EQ(helpTitle(window), "About Velloran");
     const QString page = window.views().helpLabel->text();
@@ -167,7 +167,7 @@ TEST(MainWindowHelp, TheAboutPageNamesADevelopmentBuildAndColoursEveryLink) {
     EXPECT_TRUE(page.contains("THIRD_PARTY_NOTICES.txt"));
 
     const ScopedVersion version("0.19.1");
-    ASSERT_TRUE(window.showHelp("about"));
+    ASSERT_TRUE(window.parts().help.showHelp("about"));
     EXPECT_TRUE(window.views().helpLabel->text().startsWith("<p><b>Velloran</b> 0.19.1</p>"));
 }
 
@@ -453,7 +453,7 @@ TEST(MainWindowUpdates, TheFeedsAnswerBecomesThePageInTheLinkColour) {
 TEST(MainWindowUpdates, ARefusedConnectionLeavesOneParagraph) {
     MainWindow window;
     const ScopedTestFeedUrl feed(refusedFeed());
-    window.showHelp("shortcuts");
+    window.parts().help.showHelp("shortcuts");
     windowtest::chooseEntry(window, "checkForUpdates");
     // At once, in place of the shortcuts.
     EXPECT_EQ(window.views().helpLabel->text(), "<p>Checking for updates...</p>");

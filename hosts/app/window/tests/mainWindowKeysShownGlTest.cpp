@@ -75,7 +75,7 @@ protected:
 
     void showInNodeSettings(const char* node) {
         window.setGraphVisible(true);
-        ASSERT_TRUE(window.selectNode(QString::fromLatin1(node)));
+        ASSERT_TRUE(window.parts().graphCommands.selectNode(QString::fromLatin1(node)));
         ASSERT_TRUE(overlay().panelVisible(nodeSettingsSlot));
     }
 
@@ -148,7 +148,7 @@ TEST_F(MainWindowKeysShownGl, EscapeClosesTheTopMostClosableThing) {
         // What is open after the Escape.
         bool help, graph, nodeList, brush;
     };
-    const auto about = [&] { ASSERT_TRUE(window.showHelp(QStringLiteral("about"))); };
+    const auto about = [&] { ASSERT_TRUE(window.parts().help.showHelp(QStringLiteral("about"))); };
     const auto brush = [&] {
         window.views().viewport->setToolMode(Viewport::ToolMode::Brush);
         window.views().viewport->setFocus();

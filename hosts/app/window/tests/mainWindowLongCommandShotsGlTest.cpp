@@ -50,7 +50,7 @@ TEST(MainWindowLongCommandShots, ThePanelsWhileTheyWork) {
     inEventRound(3, [&] {
         EXPECT_TRUE(saveLongCommandShot(exportPanel, "longcommands-export-running.png"));
     });
-    ASSERT_TRUE(window.exportCommand().exportTo("alembic", folder.file("hero.abc"), options));
+    ASSERT_TRUE(window.parts().exportCommand.exportTo("alembic", folder.file("hero.abc"), options));
     EXPECT_TRUE(saveLongCommandShot(exportPanel, "longcommands-export-done.png"));
 
     CardsPanel* cardsPanel = window.views().overlay->cardsPanel();
@@ -59,7 +59,7 @@ TEST(MainWindowLongCommandShots, ThePanelsWhileTheyWork) {
     cardsPanel->resize(316, cardsPanel->sizeHint().height());
     inEventRound(
         1, [&] { EXPECT_TRUE(saveLongCommandShot(cardsPanel, "longcommands-cards-baking.png")); });
-    ASSERT_TRUE(window.cardBake().bakeTo(folder.file("cards"), "hero", 256, 1.0f));
+    ASSERT_TRUE(window.parts().cardBake.bakeTo(folder.file("cards"), "hero", 256, 1.0f));
     cardsPanel->setDocument(nullptr);
 
     window.setDocument(windowtest::simulationGroom(folder.file("sim.groom").toStdString()));
@@ -70,7 +70,7 @@ TEST(MainWindowLongCommandShots, ThePanelsWhileTheyWork) {
     timeline->resize(900, 56);
     // Once the marks pass frame 12, while the run goes on its worker.
     FrameScrubber* scrubber = timeline->findChild<FrameScrubber*>("scrubber");
-    ASSERT_TRUE(window.simulation().simulateTo(-1));
+    ASSERT_TRUE(window.parts().simulation.simulateTo(-1));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return window.lender().command().job().isEmpty() ||
                (!scrubber->simulatedRanges().empty() &&

@@ -73,7 +73,7 @@ TEST(MainWindowLookCard, AMelaninDragIsOneUndoStepFromItsStart) {
     }
     w.markUntouched();
     emit w.card->groomColorEdited("melanin", 0.6, false);
-    EXPECT_FALSE(w.window.groomColorEdits().dragging());
+    EXPECT_FALSE(w.window.parts().groomColorEdits.dragging());
     ASSERT_EQ(w.steps(), before + 1);
     const UndoStep& step = w.document().undoSteps()[before];
     EXPECT_EQ(step.param, "melanin");
@@ -211,7 +211,7 @@ TEST(MainWindowLookCard, WithoutANodeOrAGroomTheGroomColourControlsChangeNothing
     emit card->groomColorPicked("color", RGB{1, 0, 0}, false);
     emit card->groomModeChosen("color");
     emit card->groomSwatchChosen("blonde");
-    EXPECT_FALSE(empty.groomColorEdits().dragging());
+    EXPECT_FALSE(empty.parts().groomColorEdits.dragging());
     EXPECT_TRUE(empty.lastMessage().isEmpty()) << empty.lastMessage().toStdString();
 
     HairColorWindow w;
@@ -226,7 +226,7 @@ TEST(MainWindowLookCard, WithoutANodeOrAGroomTheGroomColourControlsChangeNothing
     emit w.card->groomSwatchChosen("blonde");
     EXPECT_EQ(w.steps(), before);
     EXPECT_EQ(w.document().graphJson, graph);
-    EXPECT_FALSE(w.window.groomColorEdits().dragging());
+    EXPECT_FALSE(w.window.parts().groomColorEdits.dragging());
 }
 
 TEST(MainWindowLookCard, ARefusedReleaseEndsTheDragWithOneStepToTheAppliedValue) {
@@ -236,7 +236,7 @@ TEST(MainWindowLookCard, ARefusedReleaseEndsTheDragWithOneStepToTheAppliedValue)
     emit w.card->groomColorEdited("melanin", 0.55, true);
     w.nextRefusal = "melanin refused";
     emit w.card->groomColorEdited("melanin", 0.95, false);
-    EXPECT_FALSE(w.window.groomColorEdits().dragging());
+    EXPECT_FALSE(w.window.parts().groomColorEdits.dragging());
     EXPECT_EQ(w.window.lastMessage(), "melanin refused");
     ASSERT_EQ(w.steps(), before + 1);
     EXPECT_DOUBLE_EQ(w.document().undoSteps()[before].before.get<double>(), 0.35);
@@ -300,7 +300,7 @@ TEST(MainWindowLookCard, SurfaceEditsChangeOnlyAListedSurfaceAndResendTheList) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     ASSERT_TRUE(windowtest::addSphereProp(window, folder.path(), "chair"));
-    ASSERT_TRUE(window.addEye({0, 0, 0}, {0, 0, 1}, 0.1f, "", 0));
+    ASSERT_TRUE(window.parts().props.addEye({0, 0, 0}, {0, 0, 1}, 0.1f, "", 0));
     const SurfaceMaterial chair = window.shown().surfaces[0]->material;
     const SurfaceMaterial eye = window.shown().surfaces[1]->material;
     LookCard* card = window.views().overlay->lookCard();

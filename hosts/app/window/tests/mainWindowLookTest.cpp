@@ -121,12 +121,12 @@ TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
     const QString slow = "Software rendering: look-dev is slow on this machine";
     {
         MainWindow window;
-        window.noteRasteriser(false);
+        window.parts().viewSettings.noteRasteriser(false);
         EXPECT_EQ(samples(window), 256) << "a GPU keeps the default";
         EXPECT_EQ(window.lastMessage(), "");
     }
     MainWindow window;
-    window.noteRasteriser(true);
+    window.parts().viewSettings.noteRasteriser(true);
     EXPECT_EQ(samples(window), 16);
     EXPECT_EQ(window.lastMessage(), slow);
 
@@ -135,7 +135,8 @@ TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
     lighting.refineSamples = 100;
     window.views().lookPanel->setLighting(lighting);
     emit window.views().lookPanel->lightingChanged();
-    EXPECT_EQ(windowtest::reportedLines([&] { window.noteRasteriser(true); }), QStringList());
+    EXPECT_EQ(windowtest::reportedLines([&] { window.parts().viewSettings.noteRasteriser(true); }),
+              QStringList());
     EXPECT_EQ(samples(window), 100);
 
     // A count chosen before the rasteriser is known is kept.
@@ -143,7 +144,7 @@ TEST(MainWindowLook, ACpuRasteriserCapsTheSamplesAndSaysSoOnce) {
     lighting.refineSamples = 64;
     chosen.views().lookPanel->setLighting(lighting);
     emit chosen.views().lookPanel->lightingChanged();
-    chosen.noteRasteriser(true);
+    chosen.parts().viewSettings.noteRasteriser(true);
     EXPECT_EQ(samples(chosen), 64);
     EXPECT_EQ(chosen.lastMessage(), slow);
 }
@@ -158,7 +159,8 @@ TEST(MainWindowLook, ACpuRasteriserTurnsTheGpuPreviewOffUnlessItWasChosen) {
     } cases[] = {
         {"a GPU keeps it", false, [](MainWindow&) {}, true},
         {"a CPU rasteriser turns it off", true, [](MainWindow&) {}, false},
-        {"the command line's on stays", true, [](MainWindow& w) { w.setGpuPreview(true); }, true},
+        {"the command line's on stays", true,
+         [](MainWindow& w) { w.parts().viewSettings.setGpuPreview(true); }, true},
         {"the user's click stays", true,
          [](MainWindow& w) {
              QCheckBox* box = w.views().displayPage->gpuPreviewCheck();
@@ -171,13 +173,13 @@ TEST(MainWindowLook, ACpuRasteriserTurnsTheGpuPreviewOffUnlessItWasChosen) {
         MainWindow window;
         c.before(window);
         ASSERT_TRUE(window.gpuPreview().enabled()) << c.name;
-        window.noteRasteriser(c.software);
+        window.parts().viewSettings.noteRasteriser(c.software);
         EXPECT_EQ(window.gpuPreview().enabled(), c.expected) << c.name;
         EXPECT_EQ(window.views().displayPage->gpuPreviewCheck()->isChecked(), c.expected) << c.name;
     }
     const ScopedEnvironment forced("VELLORAN_APP_GPU_PREVIEW", "1");
     MainWindow window;
-    window.noteRasteriser(true);
+    window.parts().viewSettings.noteRasteriser(true);
     EXPECT_TRUE(window.gpuPreview().enabled()) << "VELLORAN_APP_GPU_PREVIEW=1 stays";
 }
 
@@ -195,7 +197,7 @@ TEST(MainWindowLook, TheGpuPreviewClickIsStoredAndTheNextStartKeepsItOnACpuRaste
     {
         MainWindow window;
         window.loadUiSettings();
-        window.noteRasteriser(true);
+        window.parts().viewSettings.noteRasteriser(true);
         EXPECT_TRUE(window.gpuPreview().enabled()) << "the stored on is a choice";
     }
     {

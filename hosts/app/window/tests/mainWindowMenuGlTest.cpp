@@ -239,7 +239,7 @@ TEST_F(MainWindowMenuGl, AFailedUpdateCheckShowsInTheStatusLine) {
 }
 
 TEST_F(MainWindowMenuGl, TheShortcutsPageIsWrittenForAPersonToLookAt) {
-    ASSERT_TRUE(window->showHelp("shortcuts"));
+    ASSERT_TRUE(window->parts().help.showHelp("shortcuts"));
     ASSERT_TRUE(window->views().overlay->panelVisible(8));
     // The whole page, over the window's background as the glass panel shows it: 39 rows under
     // 5 headings in the muted colour.

@@ -625,7 +625,7 @@ TEST(MainWindowTheme, TheFirstStartShowsTheRailLabelsAndLaterStartsWhatWasStored
         EXPECT_FALSE(window.views().overlay->railLabelsPinned());
         EXPECT_FALSE(window.menuActions().railLabelsAction->isChecked());
         // The screenshot hook's labels: shown, nothing stored.
-        ASSERT_TRUE(window.showHover("labels"));
+        ASSERT_TRUE(window.parts().states.showHover("labels"));
         EXPECT_TRUE(window.views().overlay->railLabelsPinned());
         EXPECT_TRUE(window.menuActions().railLabelsAction->isChecked());
         EXPECT_FALSE(QSettings().value(key).toBool());

@@ -14,8 +14,8 @@ namespace {
 TEST(MainWindowOffscreenDevice, WithoutADeviceTheViewReportsOnceAndStaysUnusable) {
     MainWindow window;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(window.prepareOffscreen(QSize(64, 48)));
-    EXPECT_FALSE(window.prepareOffscreen(QSize(64, 48)));
+    EXPECT_FALSE(window.parts().offscreen.prepare(QSize(64, 48)));
+    EXPECT_FALSE(window.parts().offscreen.prepare(QSize(64, 48)));
     // Qt's own warnings about the missing context come first.
     std::vector<std::string> reported;
     std::istringstream lines(testing::internal::GetCapturedStderr());
@@ -25,7 +25,7 @@ TEST(MainWindowOffscreenDevice, WithoutADeviceTheViewReportsOnceAndStaysUnusable
     EXPECT_EQ(reported, std::vector<std::string>{"Velloran: No offscreen device to draw into"});
     EXPECT_EQ(window.lastMessage(), "No offscreen device to draw into");
     ASSERT_NE(window.offscreen(), nullptr) << "the unusable view stays installed";
-    EXPECT_TRUE(window.renderOffscreenFrame(true).image.isNull());
+    EXPECT_TRUE(window.parts().offscreen.renderFrame(true).image.isNull());
 }
 
 } // namespace

@@ -72,7 +72,7 @@ struct NoQtWarnings {
 QImage settledFrame(MainWindow& window) {
     const GroomRenderer& renderer = *window.offscreen()->renderer;
     for (int frame = 0; frame < 400; ++frame) {
-        OffscreenResult drawn = window.renderOffscreenFrame(true);
+        OffscreenResult drawn = window.parts().offscreen.renderFrame(true);
         if (drawn.image.isNull())
             return {};
         if (!renderer.needsAnotherFrame() && !renderer.stagedUploadDue())
@@ -124,15 +124,15 @@ void quickLook(MainWindow& window) {
 TEST(MainWindowOffscreenGl, TheFixtureGroomCoversItsScalpCentreAndOneFrameTimesItself) {
     MainWindow window;
     // The line path: look-dev frames are the look-dev suites' to picture.
-    window.setLookdev(false);
+    window.parts().viewSettings.setLookdev(false);
     window.setDocument(windowtest::fixtureGroom());
     double average = -1.0;
     double first = -1.0;
     double gpu = -1.0;
     QString backend;
     int drawCalls = -1;
-    const QImage image =
-        window.renderOffscreen(QSize(640, 480), 1, &average, &backend, &drawCalls, &first, &gpu);
+    const QImage image = window.parts().offscreen.render(QSize(640, 480), 1, &average, &backend,
+                                                         &drawCalls, &first, &gpu);
     ASSERT_FALSE(image.isNull()) << "no QRhi drew";
     EXPECT_EQ(image.size(), QSize(640, 480));
     EXPECT_EQ(average, first);
@@ -151,7 +151,7 @@ TEST(MainWindowOffscreenGl, TheFixtureGroomCoversItsScalpCentreAndOneFrameTimesI
         farFrom(image.pixelColor(pixel.toPoint()), window.views().viewport->renderer().background))
         << pixel.x() << ", " << pixel.y();
 
-    window.renderOffscreen(QSize(64, 48), 2, nullptr, nullptr, nullptr, nullptr, &gpu);
+    window.parts().offscreen.render(QSize(64, 48), 2, nullptr, nullptr, nullptr, nullptr, &gpu);
     EXPECT_EQ(gpu, 0.0) << "only frames from the third on count";
 }
 
@@ -159,14 +159,14 @@ TEST(MainWindowOffscreenGl, WithoutAGroomTheImageHoldsTheBackgroundAndTheProps) 
     MainWindow window;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QImage empty =
-        window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const QImage empty = window.parts().offscreen.render(QSize(160, 120), 1, nullptr, nullptr,
+                                                         nullptr, nullptr, nullptr);
     ASSERT_FALSE(empty.isNull());
     EXPECT_EQ(pixelsAwayFrom(empty, window.views().viewport->renderer().background), 0);
 
     ASSERT_TRUE(windowtest::addSphereProp(window, folder.path(), "ball"));
-    const QImage shown =
-        window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const QImage shown = window.parts().offscreen.render(QSize(160, 120), 1, nullptr, nullptr,
+                                                         nullptr, nullptr, nullptr);
     ASSERT_FALSE(shown.isNull());
     EXPECT_TRUE(farFrom(shown.pixelColor(80, 60), window.views().viewport->renderer().background));
 }
@@ -177,16 +177,16 @@ TEST(MainWindowOffscreenGl, TheCardViewDrawsNoStrands) {
     window.views().displayPage->scalpCheck()->setChecked(false);
     window.views().displayPage->guidesCheck()->setChecked(false);
     const QColor background = window.views().viewport->renderer().background;
-    const QImage hair =
-        window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const QImage hair = window.parts().offscreen.render(QSize(160, 120), 1, nullptr, nullptr,
+                                                        nullptr, nullptr, nullptr);
     ASSERT_FALSE(hair.isNull());
     EXPECT_GT(pixelsAwayFrom(hair, background), 0);
     // The switch as the Display page offers it on a groom with a Cards node.
     window.views().displayPage->cardsViewCheck()->setEnabled(true);
     window.views().displayPage->cardsViewCheck()->click();
     ASSERT_TRUE(window.shown().display.cardView);
-    const QImage cards =
-        window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const QImage cards = window.parts().offscreen.render(QSize(160, 120), 1, nullptr, nullptr,
+                                                         nullptr, nullptr, nullptr);
     ASSERT_FALSE(cards.isNull());
     EXPECT_EQ(pixelsAwayFrom(cards, background), 0);
 }
@@ -198,7 +198,8 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "hero.groom").string()));
     window.views().displayPage->scalpCheck()->setChecked(false);
     window.views().displayPage->guidesCheck()->setChecked(false);
-    ASSERT_TRUE(window.cardBake().bakeTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
+    ASSERT_TRUE(window.parts().cardBake.bakeTo({}, {}, 64, 1.0f))
+        << window.lastMessage().toStdString();
     const CardBakeResult* bake = window.document()->cardBake();
     ASSERT_NE(bake, nullptr);
     ASSERT_NE(window.shown().cards.surface, nullptr);
@@ -207,8 +208,8 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
     ASSERT_TRUE(red.save(QString::fromStdString(bake->preview)));
     window.frameAll();
 
-    const QImage image =
-        window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const QImage image = window.parts().offscreen.render(QSize(160, 120), 1, nullptr, nullptr,
+                                                         nullptr, nullptr, nullptr);
     ASSERT_FALSE(image.isNull());
     const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
@@ -233,11 +234,12 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
 // of their material's base colour.
 TEST(MainWindowOffscreenGl, BakedCardsDrawnAsLinesTakeTheirColourMapsColour) {
     MainWindow window;
-    window.setLookdev(false);
+    window.parts().viewSettings.setLookdev(false);
     window.setDocument(windowtest::cardsGroom((test::testFolder() / "lines.groom").string()));
     window.views().displayPage->scalpCheck()->setChecked(false);
     window.views().displayPage->guidesCheck()->setChecked(false);
-    ASSERT_TRUE(window.cardBake().bakeTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
+    ASSERT_TRUE(window.parts().cardBake.bakeTo({}, {}, 64, 1.0f))
+        << window.lastMessage().toStdString();
     const CardBakeResult* bake = window.document()->cardBake();
     ASSERT_NE(bake, nullptr);
     ASSERT_NE(window.shown().cards.surface, nullptr);
@@ -246,8 +248,8 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawnAsLinesTakeTheirColourMapsColour) {
     ASSERT_TRUE(redMap.save(QString::fromStdString(bake->preview)));
     window.frameAll();
 
-    const QImage image =
-        window.renderOffscreen(QSize(160, 120), 1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const QImage image = window.parts().offscreen.render(QSize(160, 120), 1, nullptr, nullptr,
+                                                         nullptr, nullptr, nullptr);
     ASSERT_FALSE(image.isNull());
     const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
@@ -280,7 +282,7 @@ TEST(MainWindowOffscreenGl, AfterACardBakeLookdevDrawsTheHairAgainInGroomMode) {
     window.frameAll();
     quickLook(window);
     ASSERT_TRUE(window.shown().lookdevOn);
-    ASSERT_TRUE(window.prepareOffscreen(QSize(160, 120)));
+    ASSERT_TRUE(window.parts().offscreen.prepare(QSize(160, 120)));
     const QColor background = window.offscreen()->renderer->background;
     const QImage before = settledFrame(window);
     ASSERT_TRUE(window.offscreen()->renderer->lookdevDrew());
@@ -288,7 +290,8 @@ TEST(MainWindowOffscreenGl, AfterACardBakeLookdevDrawsTheHairAgainInGroomMode) {
     ASSERT_GT(hair.count, 500);
 
     ASSERT_TRUE(window.showMode("cards"));
-    ASSERT_TRUE(window.cardBake().bakeTo({}, {}, 64, 1.0f)) << window.lastMessage().toStdString();
+    ASSERT_TRUE(window.parts().cardBake.bakeTo({}, {}, 64, 1.0f))
+        << window.lastMessage().toStdString();
     ASSERT_NE(window.shown().cards.surface, nullptr);
     const QImage cards = settledFrame(window);
     ASSERT_TRUE(window.offscreen()->renderer->lookdevDrew());
@@ -336,10 +339,11 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirColourMapsColourAndWithoutMapsI
     window.views().displayPage->guidesCheck()->setChecked(false);
     window.frameAll();
     quickLook(window);
-    ASSERT_TRUE(window.prepareOffscreen(QSize(160, 120)));
+    ASSERT_TRUE(window.parts().offscreen.prepare(QSize(160, 120)));
     const QColor background = window.offscreen()->renderer->background;
     ASSERT_TRUE(window.showMode("cards"));
-    ASSERT_TRUE(window.cardBake().bakeTo({}, {}, 256, 1.0f)) << window.lastMessage().toStdString();
+    ASSERT_TRUE(window.parts().cardBake.bakeTo({}, {}, 256, 1.0f))
+        << window.lastMessage().toStdString();
     const CardBakeResult* bake = window.document()->cardBake();
     ASSERT_NE(bake, nullptr);
     int32_t width = 0;
@@ -383,12 +387,12 @@ TEST(MainWindowOffscreenGl, LookdevDrawsTheFeatherCoatAsTheLinesShowIt) {
     window.setDocument(windowtest::fixtureGroom());
     window.views().displayPage->scalpCheck()->setChecked(false);
     window.views().displayPage->guidesCheck()->setChecked(false);
-    ASSERT_TRUE(window.presets().applyPreset(QString::fromStdString(builtInPresetFolder()) +
-                                             "/feather_coat.json"))
+    ASSERT_TRUE(window.parts().presets.applyPreset(QString::fromStdString(builtInPresetFolder()) +
+                                                   "/feather_coat.json"))
         << window.lastMessage().toStdString();
     window.frameAll();
     quickLook(window);
-    ASSERT_TRUE(window.prepareOffscreen(QSize(240, 180)));
+    ASSERT_TRUE(window.parts().offscreen.prepare(QSize(240, 180)));
     GroomRenderer& renderer = *window.offscreen()->renderer;
     const QColor background = renderer.background;
     const QImage lookdev = settledFrame(window);
@@ -438,7 +442,7 @@ TEST(MainWindowOffscreenGl, TheOffscreenDeviceTellsTheWindowItsRasteriser) {
     window.setDocument(windowtest::fixtureGroom());
     ASSERT_TRUE(window.gpuPreview().enabled());
     const int32_t chosenSamples = window.views().lookPanel->lighting().refineSamples;
-    ASSERT_TRUE(window.prepareOffscreen(QSize(64, 48)));
+    ASSERT_TRUE(window.parts().offscreen.prepare(QSize(64, 48)));
     const bool software = isSoftwareRasteriser(*window.offscreen()->target->rhi());
     EXPECT_EQ(window.gpuPreview().enabled(), !software);
     EXPECT_EQ(window.views().displayPage->gpuPreviewCheck()->isChecked(), !software);
@@ -446,27 +450,27 @@ TEST(MainWindowOffscreenGl, TheOffscreenDeviceTellsTheWindowItsRasteriser) {
 
     // A preview asked for on the command line stays on.
     MainWindow chosen;
-    chosen.setGpuPreview(true);
-    ASSERT_TRUE(chosen.prepareOffscreen(QSize(64, 48)));
+    chosen.parts().viewSettings.setGpuPreview(true);
+    ASSERT_TRUE(chosen.parts().offscreen.prepare(QSize(64, 48)));
     EXPECT_TRUE(chosen.gpuPreview().enabled());
 }
 
 TEST(MainWindowOffscreenGl, TheKeptViewStaysAtItsSizeAndIsReplacedAtAnother) {
     NoQtWarnings warnings;
     MainWindow window;
-    window.setLookdev(false);
+    window.parts().viewSettings.setLookdev(false);
     window.setDocument(windowtest::fixtureGroom());
-    ASSERT_TRUE(window.prepareOffscreen(QSize(96, 64)));
+    ASSERT_TRUE(window.parts().offscreen.prepare(QSize(96, 64)));
     const OffscreenView* kept = window.offscreen();
-    ASSERT_TRUE(window.prepareOffscreen(QSize(96, 64)));
+    ASSERT_TRUE(window.parts().offscreen.prepare(QSize(96, 64)));
     EXPECT_EQ(window.offscreen(), kept);
-    const OffscreenResult frame = window.renderOffscreenFrame(true);
+    const OffscreenResult frame = window.parts().offscreen.renderFrame(true);
     EXPECT_EQ(frame.frames, 1);
     EXPECT_EQ(frame.image.size(), QSize(96, 64));
-    EXPECT_TRUE(window.renderOffscreenFrame(false).image.isNull());
-    ASSERT_TRUE(window.prepareOffscreen(QSize(80, 80)));
+    EXPECT_TRUE(window.parts().offscreen.renderFrame(false).image.isNull());
+    ASSERT_TRUE(window.parts().offscreen.prepare(QSize(80, 80)));
     EXPECT_EQ(window.offscreen()->target->size(), QSize(80, 80));
-    EXPECT_EQ(window.renderOffscreenFrame(true).image.size(), QSize(80, 80));
+    EXPECT_EQ(window.parts().offscreen.renderFrame(true).image.size(), QSize(80, 80));
 }
 
 TEST(MainWindowOffscreenGl, TheCameraTargetProjectsToTheCentreAndTheBrushKeepsTheSize) {

@@ -121,7 +121,7 @@ TEST(MainWindowOverlay, TheReadoutSaysHowManyOfTheGroomsStrandsThePointBudgetSho
     // 1,500 strands of 32 points: 10k points show about a fifth of them.
     window.views().displayPage->pointBudgetSlider()->setValue(10);
     window.refresh(true);
-    window.refreshStats();
+    window.parts().readout.refresh();
     const uint64_t shown = window.document()->session().lastResult().strands->strandCount();
     ASSERT_LT(shown, 1500u);
     EXPECT_TRUE(readout->accessibleName().startsWith(
@@ -137,7 +137,7 @@ TEST(MainWindowOverlay, TheReadoutSaysHowManyOfTheGroomsStrandsThePointBudgetSho
 
     window.views().displayPage->pointBudgetSlider()->setValue(0);
     window.refresh(true);
-    window.refreshStats();
+    window.parts().readout.refresh();
     EXPECT_TRUE(readout->accessibleName().startsWith("1,500 strands \u00B7 "))
         << readout->accessibleName().toStdString();
     EXPECT_EQ(readout->toolTip(), "");
@@ -329,7 +329,7 @@ TEST(MainWindowOverlay, TheSameViewNodeTwiceRefreshesOnce) {
 TEST(MainWindowOverlay, RenderRefinesTheViewport) {
     MainWindow window;
     window.setDocument(windowtest::fixtureGroom());
-    window.setQuality("interactive");
+    window.parts().viewSettings.setQuality("interactive");
     ASSERT_EQ(window.views().lookPanel->lighting().quality, 0);
     emit window.views().overlay->renderRequested();
     EXPECT_EQ(window.views().lookPanel->lighting().quality, 1);
@@ -352,7 +352,7 @@ TEST(MainWindowOverlay, RenderTurnsOnWhatTheLookdevRenderNeedsAndSaysSo) {
     for (const auto& row : rows) {
         MainWindow window;
         window.setDocument(windowtest::fixtureGroom());
-        window.setLookdev(row.lookdev);
+        window.parts().viewSettings.setLookdev(row.lookdev);
         window.views().displayPage->colorModeCombo()->setCurrentIndex(row.colorMode);
         ASSERT_FALSE(window.views().viewport->renderer().lookdevEnabled() && row.colorMode != 0);
         const QStringList reported = windowtest::reportedLines([&] {
@@ -370,7 +370,7 @@ TEST(MainWindowOverlay, RenderTurnsOnWhatTheLookdevRenderNeedsAndSaysSo) {
 
 TEST(MainWindowOverlay, RenderWithoutAGroomSaysThereIsNothingToRender) {
     MainWindow window;
-    window.setLookdev(false);
+    window.parts().viewSettings.setLookdev(false);
     emit window.views().overlay->renderRequested();
     EXPECT_EQ(window.lastMessage(), "No groom open: nothing to render");
     EXPECT_FALSE(window.shown().lookdevOn);

@@ -121,7 +121,7 @@ TEST_F(MainWindowLookdevShownGl, LeavingSolidColoursDrawsLinesWhileLookdevStaysW
     EXPECT_FALSE(window.views().viewport->renderer().lookdevDrew());
     EXPECT_TRUE(window.shown().lookdevOn);
     EXPECT_TRUE(window.views().displayPage->lookdevCheck()->isChecked());
-    window.setLookdev(true);
+    window.parts().viewSettings.setLookdev(true);
     ASSERT_TRUE(drawn());
     EXPECT_FALSE(window.views().viewport->renderer().lookdevDrew()) << "wanted, not drawn";
     window.views().displayPage->colorModeCombo()->setCurrentIndex(0);
@@ -141,7 +141,7 @@ TEST_F(MainWindowLookdevShownGl, AGroomEditLeavesItsFirstSampleToTheLinesAndALoo
     EXPECT_TRUE(window.views().viewport->renderer().lookdevDrew()) << "the Look card's edit";
     EXPECT_FALSE(lookdev.linesStoodIn());
 
-    ASSERT_TRUE(window.setParam(QStringLiteral("length.trimMax=0.3")));
+    ASSERT_TRUE(window.parts().graphCommands.setParam(QStringLiteral("length.trimMax=0.3")));
     ASSERT_TRUE(drawn());
     EXPECT_FALSE(window.views().viewport->renderer().lookdevDrew()) << "the groom's edit";
     EXPECT_TRUE(lookdev.linesStoodIn());

@@ -188,7 +188,7 @@ TEST(MainWindowPanels, ThePanelsOfTheWindowsOwnLookIgnoreItWhileItSyncs) {
                          emit panel->materialChanged();
                          emit panel->surfaceChanged(0, surfaceMaterialPreset("metal"));
                      });
-    ASSERT_TRUE(window.addEye({0, 0, 0}, {0, 0, 1}, 0.1f, "", 0));
+    ASSERT_TRUE(window.parts().props.addEye({0, 0, 0}, {0, 0, 1}, 0.1f, "", 0));
     ASSERT_TRUE(echoed) << "the window pushed the new surface list";
     EXPECT_EQ(window.views().overlay->lookCard()->material(), before);
     EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->material.name, "scalp");
@@ -223,7 +223,7 @@ TEST(MainWindowPanels, APropsMeshReachesTheGraphItselfAndAnEyeOfThatNameDoesNot)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     ASSERT_TRUE(windowtest::addSphereProp(window, folder.path(), "rock"));
-    ASSERT_TRUE(window.addEye({0, 0, 0}, {0, 0, 1}, 0.1f, "", 0));
+    ASSERT_TRUE(window.parts().props.addEye({0, 0, 0}, {0, 0, 1}, 0.1f, "", 0));
     ASSERT_EQ(window.shown().surfaces.size(), 2u);
     const std::shared_ptr<Surface> prop = window.shown().surfaces[0];
     const std::shared_ptr<Surface> eye = window.shown().surfaces[1];

@@ -72,7 +72,8 @@ QString readerMessage(const QString& path) {
 }
 
 TEST_F(MainWindowProps, PresetsAreExactAndCheckedBeforeTheFileIsRead) {
-    ASSERT_TRUE(window.addProp(headPath, "", 0)) << window.lastMessage().toStdString();
+    ASSERT_TRUE(window.parts().props.addProp(headPath, "", 0))
+        << window.lastMessage().toStdString();
     SurfaceMaterial clay = surfaceMaterialPreset("clay");
     clay.name.clear();
     EXPECT_EQ(window.shown().surfaces.back()->material, clay);
@@ -80,10 +81,10 @@ TEST_F(MainWindowProps, PresetsAreExactAndCheckedBeforeTheFileIsRead) {
     const QString presetMessage = QStringLiteral(
         "No surface preset 'Skin' (clay, scalp, plastic, metal, skin, skin light, skin dark)");
     for (const QString& path : {headPath, file("missing.obj")}) {
-        EXPECT_FALSE(window.addProp(path, "Skin", 0));
+        EXPECT_FALSE(window.parts().props.addProp(path, "Skin", 0));
         EXPECT_EQ(window.lastMessage(), presetMessage) << path.toStdString();
     }
-    ASSERT_TRUE(window.addProp(headPath, "skin", 0));
+    ASSERT_TRUE(window.parts().props.addProp(headPath, "skin", 0));
     EXPECT_EQ(window.shown().surfaces.back()->material, surfaceMaterialPreset("skin"));
     EXPECT_EQ(window.shown().surfaces.back()->material.name, "skin");
     EXPECT_EQ(window.shown().surfaces.size(), 2u);
@@ -93,7 +94,7 @@ TEST_F(MainWindowProps, AnUnreadableFileReportsTheReadersTextAndAddsNothing) {
     const QString broken = file("broken.obj");
     windowtest::writeTextFile(broken.toStdString(), "v 0 0 0\nv 1 0 0\nf 1 2 7\n");
     for (const QString& path : {file("missing.obj"), broken}) {
-        EXPECT_FALSE(window.addProp(path, "", 8));
+        EXPECT_FALSE(window.parts().props.addProp(path, "", 8));
         EXPECT_EQ(window.lastMessage(),
                   QStringLiteral("Cannot load the prop %1: %2").arg(path, readerMessage(path)));
         EXPECT_TRUE(window.shown().surfaces.empty());
@@ -101,7 +102,7 @@ TEST_F(MainWindowProps, AnUnreadableFileReportsTheReadersTextAndAddsNothing) {
 }
 
 TEST_F(MainWindowProps, ALoadedPropIsCountedAndFramed) {
-    ASSERT_TRUE(window.addProp(headPath, "", 0));
+    ASSERT_TRUE(window.parts().props.addProp(headPath, "", 0));
     EXPECT_EQ(window.lastMessage(), QStringLiteral("Loaded the prop %1 (%2 triangles)")
                                         .arg(headPath)
                                         .arg(windowtest::sphereObjTriangles(8, 16)));
@@ -118,7 +119,7 @@ TEST_F(MainWindowProps, AFileNameWithPlaceMarkersIsShownAsItIs) {
     const QString marked = file("a%1b %2.obj");
     windowtest::writeTextFile(marked.toStdString(),
                               windowtest::sphereObj("marked", {0, 1, 0}, 1.0f, 8, 16));
-    ASSERT_TRUE(window.addProp(marked, "", 0)) << window.lastMessage().toStdString();
+    ASSERT_TRUE(window.parts().props.addProp(marked, "", 0)) << window.lastMessage().toStdString();
     EXPECT_EQ(window.lastMessage(), "Loaded the prop " + marked + " (" +
                                         QString::number(windowtest::sphereObjTriangles(8, 16)) +
                                         " triangles)");
@@ -132,7 +133,7 @@ TEST_F(MainWindowProps, APropBelowTheGroomIsFramedWithTheEvaluatedHair) {
     const QString below = file("below.obj");
     windowtest::writeTextFile(below.toStdString(),
                               windowtest::sphereObj("below", {0.5f, -0.6f, 0.5f}, 0.62f, 8, 16));
-    ASSERT_TRUE(window.addProp(below, "", 0)) << window.lastMessage().toStdString();
+    ASSERT_TRUE(window.parts().props.addProp(below, "", 0)) << window.lastMessage().toStdString();
 
     const StrandSet::Extent extent = hair->extent();
     ASSERT_GT(extent.max.y, 0.5f) << "the hair stands above the scalp";
@@ -155,8 +156,9 @@ TEST_F(MainWindowProps, APropBelowTheGroomIsFramedWithTheEvaluatedHair) {
 }
 
 TEST_F(MainWindowProps, EveryAddRecomputesEveryPropsOcclusionButNotTheEyes) {
-    ASSERT_TRUE(window.addProp(headPath, "", 0));
-    ASSERT_TRUE(window.addEye(Vec3f{0.3f, 1.0f, 0.95f}, Vec3f{0, 0, 1}, 0.12f, "", 4));
+    ASSERT_TRUE(window.parts().props.addProp(headPath, "", 0));
+    ASSERT_TRUE(
+        window.parts().props.addEye(Vec3f{0.3f, 1.0f, 0.95f}, Vec3f{0, 0, 1}, 0.12f, "", 4));
     const std::shared_ptr<Surface> head = window.shown().surfaces[0];
     const std::shared_ptr<Surface> eye = window.shown().surfaces[1];
     const std::vector<float> eyeOcclusion = eye->occlusion;
@@ -164,7 +166,7 @@ TEST_F(MainWindowProps, EveryAddRecomputesEveryPropsOcclusionButNotTheEyes) {
     const uint64_t eyeRevision = eye->revision;
     EXPECT_TRUE(head->occlusion.empty()) << "an eye does not shade the props";
 
-    ASSERT_TRUE(window.addProp(hatPath, "", 8));
+    ASSERT_TRUE(window.parts().props.addProp(hatPath, "", 8));
     const std::shared_ptr<Surface> hat = window.shown().surfaces[2];
     const std::vector<std::shared_ptr<const ScalpMesh>> all{head->mesh, eye->mesh, hat->mesh};
     const float distance = halfDiagonal(window.sceneBounds());
@@ -184,12 +186,13 @@ TEST_F(MainWindowProps, EveryAddRecomputesEveryPropsOcclusionButNotTheEyes) {
 // casts land in order with the values a cast made at once gives.
 TEST_F(MainWindowProps, InTheWindowOcclusionIsCastOnAWorkerAndLandsInOrder) {
     window.setBackgroundWork(true);
-    ASSERT_TRUE(window.addProp(headPath, "", 8));
+    ASSERT_TRUE(window.parts().props.addProp(headPath, "", 8));
     const std::shared_ptr<Surface> head = window.shown().surfaces[0];
     EXPECT_TRUE(head->occlusion.empty()) << "cast on the user-interface thread";
     EXPECT_TRUE(window.lender().occlusion().busy());
-    ASSERT_TRUE(window.addEye(Vec3f{0.3f, 1.0f, 0.95f}, Vec3f{0, 0, 1}, 0.12f, "", 4));
-    ASSERT_TRUE(window.addProp(hatPath, "", 8));
+    ASSERT_TRUE(
+        window.parts().props.addEye(Vec3f{0.3f, 1.0f, 0.95f}, Vec3f{0, 0, 1}, 0.12f, "", 4));
+    ASSERT_TRUE(window.parts().props.addProp(hatPath, "", 8));
     const std::shared_ptr<Surface> eye = window.shown().surfaces[1];
     const std::shared_ptr<Surface> hat = window.shown().surfaces[2];
     EXPECT_TRUE(eye->occlusion.empty());
@@ -207,7 +210,7 @@ TEST_F(MainWindowProps, InTheWindowOcclusionIsCastOnAWorkerAndLandsInOrder) {
 TEST_F(MainWindowProps, AWindowClosedWhileCastingWaitsForItsWorkerAndLandsNothing) {
     auto closing = std::make_unique<MainWindow>();
     closing->setBackgroundWork(true);
-    ASSERT_TRUE(closing->addProp(headPath, "", 64));
+    ASSERT_TRUE(closing->parts().props.addProp(headPath, "", 64));
     const std::shared_ptr<Surface> head = closing->shown().surfaces[0];
     closing.reset();
     QCoreApplication::sendPostedEvents();
@@ -228,16 +231,16 @@ TEST_F(MainWindowProps, APropReplacesTheScenesMeshOfItsNameAndAnEyeDoesNot) {
     const NamedMeshes& named = window.document()->session().groom().colliders;
     ASSERT_EQ(named.at("head"), sceneHead);
 
-    ASSERT_TRUE(window.addProp(headPath, "", 0));
-    ASSERT_TRUE(window.addEye(Vec3f{0, 1, 1}, Vec3f{0, 0, 1}, 0.1f, "", 0));
+    ASSERT_TRUE(window.parts().props.addProp(headPath, "", 0));
+    ASSERT_TRUE(window.parts().props.addEye(Vec3f{0, 1, 1}, Vec3f{0, 0, 1}, 0.1f, "", 0));
     EXPECT_EQ(named.at("head"), window.shown().surfaces[0]->mesh) << "the prop's own mesh, shared";
     EXPECT_EQ(named.at("eye 1"), sceneEye);
     EXPECT_EQ(window.shown().surfaces[1]->name, "eye 1");
 }
 
 TEST_F(MainWindowProps, ASettingChangesOnlyTheLastSurfaceInAnyLocale) {
-    ASSERT_TRUE(window.addProp(headPath, "skin", 0));
-    ASSERT_TRUE(window.addProp(hatPath, "metal", 0));
+    ASSERT_TRUE(window.parts().props.addProp(headPath, "skin", 0));
+    ASSERT_TRUE(window.parts().props.addProp(hatPath, "metal", 0));
     const SurfaceMaterial head = window.shown().surfaces[0]->material;
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     for (const char* locale : {"C", "de_DE.UTF-8"}) {
@@ -246,7 +249,8 @@ TEST_F(MainWindowProps, ASettingChangesOnlyTheLastSurfaceInAnyLocale) {
             continue;
         }
         window.shown().surfaces[1]->material = surfaceMaterialPreset("metal");
-        EXPECT_TRUE(window.setPropSetting("roughness=0.3")) << window.lastMessage().toStdString();
+        EXPECT_TRUE(window.parts().props.setPropSetting("roughness=0.3"))
+            << window.lastMessage().toStdString();
         EXPECT_FLOAT_EQ(window.shown().surfaces[1]->material.roughness, 0.3f) << locale;
         EXPECT_EQ(window.shown().surfaces[1]->material.name, "") << locale;
         EXPECT_EQ(window.shown().surfaces[0]->material, head) << locale;
@@ -255,33 +259,33 @@ TEST_F(MainWindowProps, ASettingChangesOnlyTheLastSurfaceInAnyLocale) {
 }
 
 TEST_F(MainWindowProps, SettingsOfEveryKindAndTheirRefusals) {
-    ASSERT_TRUE(window.addProp(headPath, "skin", 0));
+    ASSERT_TRUE(window.parts().props.addProp(headPath, "skin", 0));
     Surface& head = *window.shown().surfaces.back();
 
-    ASSERT_TRUE(window.setPropSetting("baseColor.g=0.5"));
+    ASSERT_TRUE(window.parts().props.setPropSetting("baseColor.g=0.5"));
     SurfaceMaterial expected = surfaceMaterialPreset("skin");
     expected.baseColor.y = 0.5f;
     expected.name.clear();
     EXPECT_EQ(head.material, expected);
-    ASSERT_TRUE(window.setPropSetting("kind=eye"));
+    ASSERT_TRUE(window.parts().props.setPropSetting("kind=eye"));
     EXPECT_EQ(head.material.kind, 2);
-    ASSERT_TRUE(window.setPropSetting("sssMode=preintegrated"));
+    ASSERT_TRUE(window.parts().props.setPropSetting("sssMode=preintegrated"));
     EXPECT_EQ(head.material.sssMode, 0);
 
     const SurfaceMaterial kept = head.material;
     for (const char* text : {"Roughness=0.3", "roughness = 0.3", "roughness=0.3x",
                              "roughness=", "roughness=inf", "kind=Eye", "baseColor.a=1"}) {
-        EXPECT_FALSE(window.setPropSetting(text));
+        EXPECT_FALSE(window.parts().props.setPropSetting(text));
         EXPECT_EQ(window.lastMessage(), QStringLiteral("Cannot set %1 on head").arg(text));
         EXPECT_EQ(head.material, kept) << text;
     }
     for (const char* text : {"=3", "noequals", ""}) {
-        EXPECT_FALSE(window.setPropSetting(text));
+        EXPECT_FALSE(window.parts().props.setPropSetting(text));
         EXPECT_EQ(window.lastMessage(),
                   QStringLiteral("Expected name=value on a loaded prop, got %1").arg(text));
     }
     MainWindow empty;
-    EXPECT_FALSE(empty.setPropSetting("roughness=0.3"));
+    EXPECT_FALSE(empty.parts().props.setPropSetting("roughness=0.3"));
     EXPECT_EQ(empty.lastMessage(),
               QStringLiteral("Expected name=value on a loaded prop, got roughness=0.3"));
 }

@@ -93,9 +93,9 @@ TEST_F(MainReferenceGuidesTest, ThePhotosSaveWithTheGroomAndComeBackInANewWindow
     window->setMode(Hair);
     window->addMaskStroke({{200.0f, 100.0f}}, 6.0f, false);
     const QString path = photos.folder.filePath("capped.groom");
-    ASSERT_TRUE(main.saveTo(path));
+    ASSERT_TRUE(main.parts().files.saveTo(path));
     MainWindow reopened;
-    ASSERT_TRUE(reopened.openPath(path));
+    ASSERT_TRUE(reopened.parts().files.openPath(path));
     ReferenceWindow* again = windowtest::chooseReferenceWindow(reopened);
     ASSERT_EQ(again->photoList.photos.size(), 3u);
     const PhotoRecord& first = again->photoList.photos[0];

@@ -39,7 +39,7 @@ namespace {
 // The fixture groom in a shown window whose viewport has the size, on the plain path: software
 // GL redraws the shown look-dev view without end in the Look mode.
 void showAtViewSize(MainWindow& window, QSize view) {
-    window.setLookdev(false);
+    window.parts().viewSettings.setLookdev(false);
     window.setDocument(windowtest::fixtureGroom());
     window.views().viewport->setFixedSize(view);
     window.resize(view + QSize(600, 300));
@@ -52,9 +52,9 @@ void showAtViewSize(MainWindow& window, QSize view) {
 // Save Image as the window runs it: started, then its turns until it ends; its outcome, or none
 // when it did not start (or did not end within two minutes, a hang).
 std::optional<ImageSaveRun::Outcome> savedImage(MainWindow& window, const QString& path) {
-    if (!window.imageSave().save(path))
+    if (!window.parts().imageSave.save(path))
         return std::nullopt;
-    QSignalSpy ended(window.imageSave().run(), &ImageSaveRun::finished);
+    QSignalSpy ended(window.parts().imageSave.run(), &ImageSaveRun::finished);
     if (!ended.wait(120000))
         return std::nullopt;
     return ended.at(0).at(0).value<ImageSaveRun::Outcome>();
@@ -75,7 +75,7 @@ TEST(MainWindowSaveImageGl, AHiddenViewSavesTheFallbackSizeAndAnUnwritableSuffix
     const QTemporaryDir folder;
     {
         MainWindow hidden;
-        hidden.setLookdev(false);
+        hidden.parts().viewSettings.setLookdev(false);
         hidden.setDocument(windowtest::fixtureGroom());
         const QString path = QDir(folder.path()).filePath("hidden.png");
         ASSERT_EQ(savedImage(hidden, path), ImageSaveRun::Outcome::written)
@@ -87,7 +87,7 @@ TEST(MainWindowSaveImageGl, AHiddenViewSavesTheFallbackSizeAndAnUnwritableSuffix
     showAtViewSize(window, QSize(160, 120));
     for (const QString& bad :
          {QDir(folder.path()).filePath("out.xyz"), QDir(folder.path()).filePath("no/out.png")}) {
-        EXPECT_FALSE(window.imageSave().save(bad));
+        EXPECT_FALSE(window.parts().imageSave.save(bad));
         EXPECT_EQ(window.lastMessage(), QStringLiteral("Cannot write the image %1").arg(bad));
         EXPECT_FALSE(QFileInfo::exists(bad)) << bad.toStdString();
     }
@@ -118,8 +118,9 @@ TEST(MainWindowSaveImageGl, TheLookModesFramesLeaveTheWindowAnsweringAndMakeTheP
     showAtViewSize(window, QSize(160, 120));
     ASSERT_TRUE(window.showMode("look"));
     const qreal ratio = window.views().viewport->devicePixelRatioF();
-    const QImage oneGo = window.renderOffscreen(QSize(qRound(160 * ratio), qRound(120 * ratio)), 32,
-                                                nullptr, nullptr, nullptr, nullptr, nullptr);
+    const QImage oneGo =
+        window.parts().offscreen.render(QSize(qRound(160 * ratio), qRound(120 * ratio)), 32,
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_FALSE(oneGo.isNull());
 
     const QString path = QDir(folder.path()).filePath("look.png");
@@ -129,7 +130,7 @@ TEST(MainWindowSaveImageGl, TheLookModesFramesLeaveTheWindowAnsweringAndMakeTheP
     };
     QStringList events;
     window.findChild<QAction*>(QStringLiteral("saveImage"))->trigger();
-    ImageSaveRun* run = window.imageSave().run();
+    ImageSaveRun* run = window.parts().imageSave.run();
     ASSERT_NE(run, nullptr) << window.lastMessage().toStdString();
     EXPECT_FALSE(QFileInfo::exists(path)) << "the menu command returned before the frames";
     EXPECT_TRUE(window.lender().command().busy());
@@ -165,7 +166,7 @@ TEST(MainWindowSaveImageGl, TheLookModesFramesLeaveTheWindowAnsweringAndMakeTheP
     EXPECT_LT(during, events.indexOf("frame 2 of 32"))
         << "the window answered while a frame was drawn";
     EXPECT_FALSE(window.lender().command().busy());
-    EXPECT_EQ(window.imageSave().run(), nullptr);
+    EXPECT_EQ(window.parts().imageSave.run(), nullptr);
     EXPECT_EQ(window.refreshReadings().offscreenFrames, 32);
     const QImage saved(path);
     EXPECT_EQ(saved.convertToFormat(oneGo.format()), oneGo) << "the same picture as in one go";
@@ -184,8 +185,8 @@ TEST(MainWindowSaveImageGl, EscapeOrACloseStopsTheFramesAndLeavesTheOldPicture) 
         ASSERT_TRUE(window.showMode("look"));
         const QString path = QDir(folder.path()).filePath("old.png");
         writeBytes(path, "the previous picture");
-        ASSERT_TRUE(window.imageSave().save(path)) << window.lastMessage().toStdString();
-        ImageSaveRun* run = window.imageSave().run();
+        ASSERT_TRUE(window.parts().imageSave.save(path)) << window.lastMessage().toStdString();
+        ImageSaveRun* run = window.parts().imageSave.run();
         QObject::connect(run, &ImageSaveRun::frameDrawn, &window, [&](int done) {
             if (done != 3)
                 return;
@@ -263,10 +264,11 @@ TEST(MainWindowSaveImageGl, ADressedHeadShowsItsPropAndItsEyeShaded) {
                               windowtest::sphereObj("head", {0.5f, -0.6f, 0.5f}, 0.62f, 24, 48));
     MainWindow window;
     showAtViewSize(window, QSize(800, 600));
-    ASSERT_TRUE(window.addProp(head, "skin", 32)) << window.lastMessage().toStdString();
+    ASSERT_TRUE(window.parts().props.addProp(head, "skin", 32))
+        << window.lastMessage().toStdString();
     const Vec3f eyeCentre{0.72f, -0.55f, 1.06f};
-    ASSERT_TRUE(window.addEye(eyeCentre, Vec3f{0, 0, 1}, 0.1f, "eye blue", 32));
-    window.adjustCamera(-30.0f, -20.0f, 0.0f);
+    ASSERT_TRUE(window.parts().props.addEye(eyeCentre, Vec3f{0, 0, 1}, 0.1f, "eye blue", 32));
+    window.parts().viewSettings.adjustCamera(-30.0f, -20.0f, 0.0f);
     window.frameAll();
     ASSERT_TRUE(window.showMode("look"));
 

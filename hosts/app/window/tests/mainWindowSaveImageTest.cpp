@@ -13,7 +13,7 @@ namespace {
 
 TEST(MainWindowSaveImage, WithoutAGroomNothingIsRendered) {
     MainWindow window;
-    EXPECT_FALSE(window.imageSave().save("out.png"));
+    EXPECT_FALSE(window.parts().imageSave.save("out.png"));
     EXPECT_EQ(window.lastMessage(), QStringLiteral("No groom open: no image to save"));
     EXPECT_EQ(window.refreshReadings().offscreenFrames, 0);
 

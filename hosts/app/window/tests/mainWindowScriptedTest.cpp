@@ -21,17 +21,17 @@ TEST(MainWindowScripted, CameraMovesDollyOnlyByPositiveFactorsAndLookAtKeepsTheA
     MainWindow window;
     OrbitCamera& camera = window.views().viewport->camera();
     camera.distance = 8.0f;
-    window.adjustCamera(0.0f, 0.0f, 0.5f);
+    window.parts().viewSettings.adjustCamera(0.0f, 0.0f, 0.5f);
     EXPECT_EQ(camera.distance, 4.0f);
-    window.adjustCamera(10.0f, 5.0f, -2.0f);
+    window.parts().viewSettings.adjustCamera(10.0f, 5.0f, -2.0f);
     EXPECT_EQ(camera.distance, 4.0f);
     const float yaw = camera.yaw;
     const float pitch = camera.pitch;
 
-    window.lookAt({1.0f, 2.0f, 3.0f}, 0.0f);
+    window.parts().viewSettings.lookAt({1.0f, 2.0f, 3.0f}, 0.0f);
     EXPECT_EQ(camera.target, (Vec3f{1.0f, 2.0f, 3.0f}));
     EXPECT_EQ(camera.distance, 4.0f);
-    window.lookAt({0.0f, 0.0f, 0.0f}, 1e-5f);
+    window.parts().viewSettings.lookAt({0.0f, 0.0f, 0.0f}, 1e-5f);
     EXPECT_EQ(camera.distance, 1e-4f);
     EXPECT_EQ(camera.yaw, yaw);
     EXPECT_EQ(camera.pitch, pitch);
@@ -40,21 +40,21 @@ TEST(MainWindowScripted, CameraMovesDollyOnlyByPositiveFactorsAndLookAtKeepsTheA
 TEST(MainWindowScripted, LightingWordsReachThePanelTheCardAndTheRenderer) {
     MainWindow window;
     const struct {
-        void (MainWindow::*set)(const QString&);
+        void (ViewSettings::*set)(const QString&);
         const char* word;
         int32_t LightingSetup::*field;
         int32_t value;
     } cases[] = {
-        {&MainWindow::setTonemap, "AgX", &LightingSetup::toneMap, 2},
-        {&MainWindow::setTonemap, "none", &LightingSetup::toneMap, 0},
-        {&MainWindow::setTonemap, "filmic", &LightingSetup::toneMap, 1},
-        {&MainWindow::setQuality, "Interactive", &LightingSetup::quality, 0},
-        {&MainWindow::setQuality, "x", &LightingSetup::quality, 1},
-        {&MainWindow::setInteractiveQuality, "full", &LightingSetup::interactiveQuality, 1},
-        {&MainWindow::setInteractiveQuality, "", &LightingSetup::interactiveQuality, 0},
+        {&ViewSettings::setTonemap, "AgX", &LightingSetup::toneMap, 2},
+        {&ViewSettings::setTonemap, "none", &LightingSetup::toneMap, 0},
+        {&ViewSettings::setTonemap, "filmic", &LightingSetup::toneMap, 1},
+        {&ViewSettings::setQuality, "Interactive", &LightingSetup::quality, 0},
+        {&ViewSettings::setQuality, "x", &LightingSetup::quality, 1},
+        {&ViewSettings::setInteractiveQuality, "full", &LightingSetup::interactiveQuality, 1},
+        {&ViewSettings::setInteractiveQuality, "", &LightingSetup::interactiveQuality, 0},
     };
     for (const auto& c : cases) {
-        (window.*c.set)(QString::fromLatin1(c.word));
+        (window.parts().viewSettings.*c.set)(QString::fromLatin1(c.word));
         EXPECT_EQ(window.views().lookPanel->lighting().*c.field, c.value) << c.word;
         EXPECT_EQ(window.views().overlay->lookCard()->lighting().*c.field, c.value) << c.word;
         EXPECT_EQ(window.views().viewport->renderer().lookdev().lighting().*c.field, c.value)
@@ -64,25 +64,25 @@ TEST(MainWindowScripted, LightingWordsReachThePanelTheCardAndTheRenderer) {
 
 TEST(MainWindowScripted, ToolWordsInAnyCaseAndTheRefusalQuotesTheWord) {
     MainWindow window;
-    EXPECT_TRUE(window.setToolMode("Brush"));
+    EXPECT_TRUE(window.parts().viewSettings.setToolMode("Brush"));
     EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Brush);
-    EXPECT_FALSE(window.setToolMode("x"));
+    EXPECT_FALSE(window.parts().viewSettings.setToolMode("x"));
     EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Brush);
     EXPECT_EQ(window.lastMessage(), "No tool mode 'x' (camera, brush, select)");
-    EXPECT_TRUE(window.setToolMode("select"));
+    EXPECT_TRUE(window.parts().viewSettings.setToolMode("select"));
     EXPECT_EQ(window.views().viewport->toolMode(), Viewport::ToolMode::Select);
 }
 
 TEST(MainWindowScripted, LookdevOutsideSolidColoursIsOnlyWanted) {
     MainWindow window;
-    window.setLookdev(false);
+    window.parts().viewSettings.setLookdev(false);
     EXPECT_FALSE(window.views().displayPage->lookdevCheck()->isChecked());
     EXPECT_FALSE(window.shown().lookdevOn);
     window.views().displayPage->colorModeCombo()->setCurrentIndex(2);
-    window.setLookdev(true);
+    window.parts().viewSettings.setLookdev(true);
     EXPECT_TRUE(window.views().displayPage->lookdevCheck()->isChecked());
     EXPECT_TRUE(window.shown().lookdevOn);
-    window.setGpuPreview(false);
+    window.parts().viewSettings.setGpuPreview(false);
     EXPECT_FALSE(window.views().displayPage->gpuPreviewCheck()->isChecked());
     EXPECT_FALSE(window.gpuPreview().enabled());
     window.views().displayPage->scalpCheck()->setChecked(false);
@@ -115,10 +115,10 @@ TEST(MainWindowScripted, TwoSymmetryTogglesRestoreTheSymmetryWithTheirNotes) {
 TEST(MainWindowScripted, ScalpPresetsAreCheckedByNameAndNothingHasNoBounds) {
     MainWindow window;
     EXPECT_FALSE(window.sceneBounds().valid);
-    EXPECT_FALSE(window.setScalpMaterial("nope"));
+    EXPECT_FALSE(window.parts().viewSettings.setScalpMaterial("nope"));
     EXPECT_EQ(window.lastMessage(), "No surface preset 'nope'");
     EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->material.name, "scalp");
-    EXPECT_TRUE(window.setScalpMaterial("metal"));
+    EXPECT_TRUE(window.parts().viewSettings.setScalpMaterial("metal"));
     EXPECT_EQ(window.views().viewport->renderer().scalpSurface()->material.name, "metal");
     ASSERT_EQ(window.views().overlay->lookCard()->surfaces().size(), 1u);
     EXPECT_EQ(window.views().overlay->lookCard()->surfaces()[0].material.name, "metal");

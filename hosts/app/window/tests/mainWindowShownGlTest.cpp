@@ -147,7 +147,7 @@ TEST(MainWindowShownGl, WithAnOffscreenRendererEveryEditEvaluatesNow) {
     MainWindow window;
     window.setAsyncCommits(true);
     window.setDocument(windowtest::fixtureGroom());
-    window.prepareOffscreen(QSize(64, 48));
+    window.parts().offscreen.prepare(QSize(64, 48));
     ASSERT_NE(window.offscreen(), nullptr);
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
     window.graphChanged();

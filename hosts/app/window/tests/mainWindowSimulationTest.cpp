@@ -90,20 +90,21 @@ TEST_F(MainWindowSimulation, TheMessagesOfARun) {
 
 TEST_F(MainWindowSimulation, RefusesWhileBusyWithoutAGroomAndWithoutASimulateNode) {
     window.beginBusy("export", nullptr);
-    EXPECT_FALSE(window.simulation().simulateTo(5));
+    EXPECT_FALSE(window.parts().simulation.simulateTo(5));
     EXPECT_EQ(window.lastMessage(),
               "Wait for the export to finish (or Cancel it) before simulating");
-    EXPECT_FALSE(window.simulation().bake(5));
+    EXPECT_FALSE(window.parts().simulation.bake(5));
     EXPECT_EQ(window.lastMessage(),
               "Wait for the export to finish (or Cancel it) before baking the simulation");
     window.endBusy();
     for (const bool bake : {false, true}) {
-        EXPECT_FALSE(bake ? window.simulation().bake(5) : window.simulation().simulateTo(5));
+        EXPECT_FALSE(bake ? window.parts().simulation.bake(5)
+                          : window.parts().simulation.simulateTo(5));
         EXPECT_EQ(window.lastMessage(), "No groom open to simulate");
     }
     window.setDocument(windowtest::fixtureGroom({}, false));
     const bool cacheShown = timeline()->isCacheVisible();
-    EXPECT_FALSE(window.simulation().simulateTo(5));
+    EXPECT_FALSE(window.parts().simulation.simulateTo(5));
     EXPECT_EQ(window.lastMessage(),
               "The graph has no Simulate node: add one between the guides and Interpolate");
     EXPECT_EQ(timeline()->isCacheVisible(), cacheShown);
@@ -113,14 +114,14 @@ TEST_F(MainWindowSimulation, RefusesWhileBusyWithoutAGroomAndWithoutASimulateNod
 TEST(MainWindowSimulationRefusals, WhileAGroomIsMadeInTheBackground) {
     windowtest::WindowFiles files;
     MainWindow window;
-    ASSERT_TRUE(window.openPath(files.savedGroom("a.groom")));
+    ASSERT_TRUE(window.parts().files.openPath(files.savedGroom("a.groom")));
     window.setBackgroundWork(true);
-    ASSERT_TRUE(window.openPath(files.squareObj("b.obj")));
+    ASSERT_TRUE(window.parts().files.openPath(files.squareObj("b.obj")));
     ASSERT_TRUE(window.lender().loading());
-    EXPECT_FALSE(window.simulation().simulateTo(5));
+    EXPECT_FALSE(window.parts().simulation.simulateTo(5));
     EXPECT_EQ(window.lastMessage(),
               "Wait for the groom to be ready (or Cancel it) before simulating");
-    EXPECT_FALSE(window.simulation().bake(5));
+    EXPECT_FALSE(window.parts().simulation.bake(5));
     EXPECT_EQ(window.lastMessage(),
               "Wait for the groom to be ready (or Cancel it) before baking the simulation");
     EXPECT_EQ(window.lender().command().job(), "") << "nothing started";
@@ -138,7 +139,7 @@ TEST_F(MainWindowSimulation, ARunReturnsAtOnceRefusesOtherCommandsAndEndsWithThe
         answered = true;
         busyWhenAnswered = !window.lender().command().job().isEmpty();
     });
-    ASSERT_TRUE(window.simulation().simulateTo(-1));
+    ASSERT_TRUE(window.parts().simulation.simulateTo(-1));
     EXPECT_FALSE(answered) << "starting the run took no events";
     EXPECT_EQ(window.lender().command().job(), "simulation");
     EXPECT_EQ(timelineButton("simulate")->property("text").toString(), "Cancel");
@@ -150,16 +151,16 @@ TEST_F(MainWindowSimulation, ARunReturnsAtOnceRefusesOtherCommandsAndEndsWithThe
     };
     const QString abc = folder.file("a.abc");
     const Refused refused[] = {
-        {"simulating", [&] { return window.simulation().simulateTo(5); }},
-        {"baking the simulation", [&] { return window.simulation().bake(5); }},
+        {"simulating", [&] { return window.parts().simulation.simulateTo(5); }},
+        {"baking the simulation", [&] { return window.parts().simulation.bake(5); }},
         {"clearing the simulation",
          [&] {
              emit timeline()->invalidateRequested();
              return false;
          }},
         {"starting another export",
-         [&] { return window.exportCommand().exportTo("alembic", abc, {}); }},
-        {"baking the cards", [&] { return window.cardBake().bakeTo({}, {}, 64, 1.0f); }},
+         [&] { return window.parts().exportCommand.exportTo("alembic", abc, {}); }},
+        {"baking the cards", [&] { return window.parts().cardBake.bakeTo({}, {}, 64, 1.0f); }},
     };
     for (const Refused& r : refused) {
         EXPECT_FALSE(r.command()) << r.action;
@@ -186,8 +187,9 @@ TEST_F(MainWindowSimulation, ARunReturnsAtOnceRefusesOtherCommandsAndEndsWithThe
 
     // From the command line a run ends before the call returns.
     window.setBackgroundWork(false);
-    EXPECT_EQ(windowtest::commandMessage([&] { EXPECT_TRUE(window.simulation().simulateTo(10)); }),
-              "Simulated 0 frames in 0.00 s (0.0 ms a frame)");
+    EXPECT_EQ(
+        windowtest::commandMessage([&] { EXPECT_TRUE(window.parts().simulation.simulateTo(10)); }),
+        "Simulated 0 frames in 0.00 s (0.0 ms a frame)");
     expectIdle();
 }
 
@@ -207,7 +209,7 @@ TEST_F(MainWindowSimulation, EscapeOrTheTimelinesCancelStopsAtAFrameAndKeepsTheF
     };
     double madeBefore = 0.0;
     for (const Case& c : cases) {
-        ASSERT_TRUE(window.simulation().simulateTo(-1)) << c.name;
+        ASSERT_TRUE(window.parts().simulation.simulateTo(-1)) << c.name;
         ASSERT_TRUE(marksPassWhileBusy(madeBefore)) << c.name << ": the strip grows as it runs";
         c.cancel();
         const QString message = windowtest::commandMessage([&] { ASSERT_TRUE(waitUntilIdle()); });
@@ -230,7 +232,7 @@ TEST_F(MainWindowSimulation, EscapeOrTheTimelinesCancelStopsAtAFrameAndKeepsTheF
 TEST_F(MainWindowSimulation, ABakeWritesTheCacheAndAStoppedOneKeepsTheEarlierBake) {
     openSimulation();
     const QString file = QString::fromStdString(window.document()->simulationBakePath("simulate"));
-    EXPECT_EQ(windowtest::commandMessage([&] { EXPECT_TRUE(window.simulation().bake(6)); }),
+    EXPECT_EQ(windowtest::commandMessage([&] { EXPECT_TRUE(window.parts().simulation.bake(6)); }),
               "Baked the simulation to frame 6: " + file);
     ASSERT_TRUE(std::filesystem::exists(file.toStdString()));
     EXPECT_TRUE(window.windowTitle().endsWith(" *")) << window.windowTitle().toStdString();
@@ -239,7 +241,7 @@ TEST_F(MainWindowSimulation, ABakeWritesTheCacheAndAStoppedOneKeepsTheEarlierBak
     const auto earlierWrite = std::filesystem::last_write_time(file.toStdString());
 
     window.setBackgroundWork(true);
-    ASSERT_TRUE(window.simulation().bake(longRange));
+    ASSERT_TRUE(window.parts().simulation.bake(longRange));
     EXPECT_EQ(window.lender().command().job(), "bake of the simulation");
     ASSERT_TRUE(marksPassWhileBusy(6.0));
     QTest::keyClick(&window, Qt::Key_Escape);
@@ -256,7 +258,7 @@ TEST_F(MainWindowSimulation, ABakeWritesTheCacheAndAStoppedOneKeepsTheEarlierBak
     expectIdle();
 
     const QString message = windowtest::commandMessage([&] {
-        ASSERT_TRUE(window.simulation().bake(120));
+        ASSERT_TRUE(window.parts().simulation.bake(120));
         ASSERT_TRUE(waitUntilIdle());
     });
     EXPECT_EQ(message, "Baked the simulation to frame 120: " + file);
@@ -277,7 +279,7 @@ TEST_F(MainWindowSimulation, ClosingMidRunStopsTheRunAndClosesOnceItEnded) {
     openSimulation();
     window.setBackgroundWork(true);
     timeline()->setRange(1, longRange);
-    ASSERT_TRUE(window.simulation().simulateTo(-1));
+    ASSERT_TRUE(window.parts().simulation.simulateTo(-1));
     ASSERT_TRUE(marksPassWhileBusy(0.0));
     EXPECT_FALSE(window.close());
     EXPECT_EQ(window.lastMessage(), "Stopping the simulation before closing...");
@@ -293,7 +295,7 @@ TEST_F(MainWindowSimulation, ClearingNeedsAGroomAndNoRunningCommand) {
     emit timeline()->invalidateRequested();
     EXPECT_EQ(window.lastMessage(), "");
     openSimulation();
-    ASSERT_TRUE(window.simulation().bake(6)) << window.lastMessage().toStdString();
+    ASSERT_TRUE(window.parts().simulation.bake(6)) << window.lastMessage().toStdString();
     window.beginBusy("export", nullptr);
     emit timeline()->invalidateRequested();
     EXPECT_EQ(window.lastMessage(),

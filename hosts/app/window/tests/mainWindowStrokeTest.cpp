@@ -198,7 +198,7 @@ QString readoutText(const MainWindow& window) {
 // dragged on the viewport makes it the dab's time.
 TEST_F(MainWindowStroke, TheReadoutTimesADabOnlyOnceAStrokeMadeOne) {
     window.refresh(true);
-    window.refreshStats();
+    window.parts().readout.refresh();
     const double evaluated = window.refreshReadings().lastRefreshMs;
     ASSERT_GT(evaluated, 0.0);
     EXPECT_TRUE(readoutText(window).endsWith(
@@ -215,7 +215,7 @@ TEST_F(MainWindowStroke, TheReadoutTimesADabOnlyOnceAStrokeMadeOne) {
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, points.back().toPoint());
     const double dab = window.refreshReadings().lastDabRefreshMs;
     ASSERT_GT(dab, 0.0) << "the stroke's dabs were evaluated";
-    window.refreshStats();
+    window.parts().readout.refresh();
     EXPECT_TRUE(readoutText(window).endsWith(
         QStringLiteral("%1 ms per dab").arg(dab, 0, 'f', dab < 10 ? 1 : 0)))
         << readoutText(window).toStdString();

@@ -75,7 +75,7 @@ TEST(MainWindowTimelineCards, ABakeBuildsTheCardsSurfaceOnceAndMapsOffDropsIt) {
     EXPECT_EQ(window.shown().cards.surface, nullptr) << "no bake yet: the cards are flat";
     EXPECT_TRUE(window.shown().display.cardOption);
 
-    ASSERT_TRUE(window.cardBake().bakeTo(folder.file("baked"), "hero", 64, 1.0f))
+    ASSERT_TRUE(window.parts().cardBake.bakeTo(folder.file("baked"), "hero", 64, 1.0f))
         << window.lastMessage().toStdString();
     const CardBakeResult* bake = window.document()->cardBake();
     ASSERT_NE(bake, nullptr);

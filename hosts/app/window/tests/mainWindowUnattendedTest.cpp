@@ -29,20 +29,20 @@ TEST(MainWindowUnattended, ExportBakeCardsAndBakeTheSimulationOfASavedGroom) {
     ExportOptions options;
     options.frameEnd = 3.0;
     const QString abc = folder.file("hero.abc");
-    EXPECT_TRUE(window.exportCommand().exportTo("alembic", abc, options))
+    EXPECT_TRUE(window.parts().exportCommand.exportTo("alembic", abc, options))
         << window.lastMessage().toStdString();
     const std::vector<documenttest::CurvesObject> curves =
         documenttest::curvesObjects(abc.toStdString());
     ASSERT_EQ(curves.size(), 1u);
     EXPECT_EQ(curves[0].times.size(), 3u);
 
-    EXPECT_TRUE(window.cardBake().bakeTo(folder.file("cards"), "hero", 64, 1.0f))
+    EXPECT_TRUE(window.parts().cardBake.bakeTo(folder.file("cards"), "hero", 64, 1.0f))
         << window.lastMessage().toStdString();
     ASSERT_NE(window.document()->cardBake(), nullptr);
     for (const std::string& file : window.document()->cardBake()->files)
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
 
-    EXPECT_TRUE(window.simulation().bake(12)) << window.lastMessage().toStdString();
+    EXPECT_TRUE(window.parts().simulation.bake(12)) << window.lastMessage().toStdString();
     EXPECT_TRUE(std::filesystem::exists(window.document()->simulationBakePath("simulate")));
     EXPECT_TRUE(windowtest::idleAfterLongCommand(window));
 }

@@ -60,7 +60,7 @@ bool addSphereProp(MainWindow& window, const QString& folder, const std::string&
                    float radius) {
     const QString path = QDir(folder).filePath(QString::fromStdString(name) + ".obj");
     writeTextFile(path.toStdString(), sphereObj(name, centre, radius, 8, 16));
-    return window.addProp(path, QStringLiteral("clay"), 0);
+    return window.parts().props.addProp(path, QStringLiteral("clay"), 0);
 }
 
 } // namespace velloran::app::windowtest

@@ -215,7 +215,7 @@ void chooseEntry(MainWindow& window, const char* name) {
 }
 
 bool choosePresetsEntry(MainWindow& window, const char* name) {
-    window.presets().fillMenu();
+    window.parts().presets.fillMenu();
     QAction* entry =
         window.menuActions().presetsMenu->findChild<QAction*>(QString::fromLatin1(name));
     if (!entry) {
@@ -242,7 +242,7 @@ bool transferGroom(MainWindow& window, const QString& meshPath, TransferMethod m
                    bool projectMaps) {
     TransferOptions options;
     options.method = method;
-    return window.transfer().transferGroom(meshPath, options, projectMaps);
+    return window.parts().transfer.transferGroom(meshPath, options, projectMaps);
 }
 
 bool transferLanded(const MainWindow& window) {

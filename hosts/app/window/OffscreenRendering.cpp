@@ -1,3 +1,5 @@
+#include "app/window/OffscreenRendering.h"
+
 #include "app/window/MainWindow.h"
 
 #include "app/document/GroomDocument.h"
@@ -5,7 +7,6 @@
 #include "app/render/isSoftwareRasteriser.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/renderOffscreen.h"
-#include "app/viewport/setBrushView.h"
 #include "app/window/DisplayPage.h"
 #include "app/window/OffscreenView.h"
 #include "display/DisplayBuilder.h"
@@ -67,35 +68,37 @@ void loadOffscreenScene(GroomRenderer& renderer, GroomDocument& document,
 
 } // namespace
 
-std::unique_ptr<GroomRenderer> MainWindow::makeOffscreenRenderer() {
+std::unique_ptr<GroomRenderer> OffscreenRendering::makeRenderer() {
     auto made = std::make_unique<GroomRenderer>();
     GroomRenderer& renderer = *made;
-    if (document()) {
-        loadOffscreenScene(renderer, *document(), shown_.display,
-                           cardsShownIn(shown_.display, shown_.cards.surface), true);
-        renderer.setHairLook(lender_.session().hairLook());
+    if (window_.document()) {
+        loadOffscreenScene(renderer, *window_.document(), window_.shown_.display,
+                           cardsShownIn(window_.shown_.display, window_.shown_.cards.surface),
+                           true);
+        renderer.setHairLook(window_.lender_.session().hairLook());
     }
-    loadViewportLook(renderer, views_.viewport->renderer(),
-                     views_.displayPage->scalpCheck()->isChecked(),
-                     shown_.lookdevOn && shown_.display.colorMode == 0, copiesOf(shown_.surfaces),
-                     copyOf(shown_.cards.surface));
-    renderer.clumpLod = shown_.display.clumpLod;
-    renderer.clumpLodError = shown_.display.clumpLodError;
-    renderer.lookdev().clumpLod = shown_.display.clumpLod;
-    renderer.lookdev().clumpLodError = shown_.display.clumpLodError;
+    loadViewportLook(renderer, window_.views_.viewport->renderer(),
+                     window_.views_.displayPage->scalpCheck()->isChecked(),
+                     window_.shown_.lookdevOn && window_.shown_.display.colorMode == 0,
+                     copiesOf(window_.shown_.surfaces), copyOf(window_.shown_.cards.surface));
+    renderer.clumpLod = window_.shown_.display.clumpLod;
+    renderer.clumpLodError = window_.shown_.display.clumpLodError;
+    renderer.lookdev().clumpLod = window_.shown_.display.clumpLod;
+    renderer.lookdev().clumpLodError = window_.shown_.display.clumpLodError;
     // The new renderer made the builder rebuild every layer: the viewport takes the same
     // complete frame.
-    if (document())
-        views_.viewport->setDisplayFrame(document()->updateDisplay(shown_.display));
+    if (window_.document())
+        window_.views_.viewport->setDisplayFrame(
+            window_.document()->updateDisplay(window_.shown_.display));
     return made;
 }
 
-QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QString* backend,
-                                   int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs) {
-    readings_.offscreenFrames = frames;
-    const std::unique_ptr<GroomRenderer> renderer = makeOffscreenRenderer();
-    OffscreenResult result =
-        app::renderOffscreen(*renderer, views_.viewport->camera(), size, frames, nullptr, 1);
+QImage OffscreenRendering::render(QSize size, int frames, double* averageMs, QString* backend,
+                                  int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs) {
+    window_.readings_.offscreenFrames = frames;
+    const std::unique_ptr<GroomRenderer> renderer = makeRenderer();
+    OffscreenResult result = app::renderOffscreen(*renderer, window_.views_.viewport->camera(),
+                                                  size, frames, nullptr, 1);
     if (averageMs)
         *averageMs = result.msPerFrame;
     if (backend)
@@ -109,46 +112,40 @@ QImage MainWindow::renderOffscreen(QSize size, int frames, double* averageMs, QS
     return result.image;
 }
 
-bool MainWindow::prepareOffscreen(QSize size) {
-    if (offscreen_ && offscreen_->target->size() == size)
-        return offscreen_->usable();
-    offscreen_.reset();
-    offscreen_ = std::make_unique<OffscreenView>(size);
-    if (!offscreen_->usable()) {
-        report(tr("No offscreen device to draw into"), true);
+bool OffscreenRendering::prepare(QSize size) {
+    if (window_.offscreen_ && window_.offscreen_->target->size() == size)
+        return window_.offscreen_->usable();
+    window_.offscreen_.reset();
+    window_.offscreen_ = std::make_unique<OffscreenView>(size);
+    if (!window_.offscreen_->usable()) {
+        window_.report(MainWindow::tr("No offscreen device to draw into"), true);
         return false;
     }
     // Scripted runs draw only here, so the rasteriser is known from this device as the window
     // knows it from its own: on a CPU one the GPU preview's kernels would compile for seconds
     // beside the frames being measured.
-    noteRasteriser(isSoftwareRasteriser(*offscreen_->target->rhi()));
-    GroomRenderer& renderer = *offscreen_->renderer;
-    renderer.setGpuPreview(&gpuPreview_);
-    loadViewportLook(
-        renderer, views_.viewport->renderer(), views_.displayPage->scalpCheck()->isChecked(),
-        shown_.lookdevOn && shown_.display.colorMode == 0, shown_.surfaces, shown_.cards.surface);
-    if (document()) {
-        loadOffscreenScene(renderer, *document(), shown_.display,
-                           cardsShownIn(shown_.display, shown_.cards.surface), false);
-        refreshDisplay();
+    window_.parts_.viewSettings.noteRasteriser(
+        isSoftwareRasteriser(*window_.offscreen_->target->rhi()));
+    GroomRenderer& renderer = *window_.offscreen_->renderer;
+    renderer.setGpuPreview(&window_.gpuPreview_);
+    loadViewportLook(renderer, window_.views_.viewport->renderer(),
+                     window_.views_.displayPage->scalpCheck()->isChecked(),
+                     window_.shown_.lookdevOn && window_.shown_.display.colorMode == 0,
+                     window_.shown_.surfaces, window_.shown_.cards.surface);
+    if (window_.document()) {
+        loadOffscreenScene(renderer, *window_.document(), window_.shown_.display,
+                           cardsShownIn(window_.shown_.display, window_.shown_.cards.surface),
+                           false);
+        window_.refreshDisplay();
     }
     return true;
 }
 
-OffscreenResult MainWindow::renderOffscreenFrame(bool readBack) {
-    if (!offscreen_)
+OffscreenResult OffscreenRendering::renderFrame(bool readBack) {
+    if (!window_.offscreen_)
         return {};
-    return offscreen_->target->render(*offscreen_->renderer, views_.viewport->camera(), readBack);
-}
-
-bool MainWindow::projectToScreen(Vec3f point, QSize viewSize, QPointF& pixel) {
-    setBrushView(brushSession_, views_.viewport->camera(), viewSize.width(), viewSize.height());
-    float x = 0.0f;
-    float y = 0.0f;
-    if (!brushSession_.view.project(point, &x, &y))
-        return false;
-    pixel = QPointF(x, float(viewSize.height()) - y);
-    return true;
+    return window_.offscreen_->target->render(*window_.offscreen_->renderer,
+                                              window_.views_.viewport->camera(), readBack);
 }
 
 } // namespace velloran::app

@@ -1,0 +1,253 @@
+#include "app/window/GroomFiles.h"
+
+#include "app/window/MainWindow.h"
+
+#include "app/document/GroomDocument.h"
+#include "app/lending/FirstEvaluation.h"
+#include "app/meshfile/readMeshFile.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/tools/ReferenceWindow.h"
+#include "app/tools/TransferWindow.h"
+#include "app/ui/WindowFit.h"
+#include "app/window/WaitCursor.h"
+#include "app/window/recentFileList.h"
+#include "app/window/windowSettingsKeys.h"
+#include "app/window/withPathNamed.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QSettings>
+#include <QWindow>
+
+#include <exception>
+
+namespace velloran::app {
+
+namespace {
+
+QString fileNameOf(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).fileName();
+}
+
+// Writes the groom to the path and says how it went; the caller's title follows either way. True
+// when it was written.
+bool saveGroomTo(MainWindow& window, const QString& path) {
+    bool saved = false;
+    try {
+        window.document()->save(path.toStdString());
+        window.note(MainWindow::tr("Saved %1").arg(QFileInfo(path).fileName()));
+        saved = true;
+    } catch (const std::exception& error) {
+        window.report(MainWindow::tr("Cannot save: %1. Try Save As to another folder")
+                          .arg(QString::fromUtf8(error.what())),
+                      true);
+    }
+    return saved;
+}
+
+} // namespace
+
+bool GroomFiles::openPath(const QString& path) {
+    if (QFileInfo(path).suffix().toLower() == "groom")
+        return openGroom(path);
+    return newGroom(path);
+}
+
+bool GroomFiles::openGroom(const QString& path) {
+    if (window_.refuseIfBusy(MainWindow::tr("opening a groom")))
+        return false;
+    const std::string file = path.toStdString();
+    const GroomMaking making{
+        MainWindow::tr("Opening %1").arg(QFileInfo(path).fileName()),
+        [file](const std::atomic<bool>& stop) { return GroomDocument::open(file, &stop); },
+        [this, path](const QString& error) {
+            window_.report(
+                MainWindow::tr("Cannot open the groom: %1").arg(withPathNamed(error, path)), true);
+        },
+        [this, path] {
+            showOpened(path);
+            window_.note(MainWindow::tr("Opened %1").arg(QFileInfo(path).fileName()));
+        }};
+    return makeGroom(making);
+}
+
+bool GroomFiles::newGroom(const QString& meshPath, std::function<void()> afterLanding) {
+    if (window_.refuseIfBusy(MainWindow::tr("starting a new groom")))
+        return false;
+    const std::string path = meshPath.toStdString();
+    const bool alembic = QFileInfo(meshPath).suffix().toLower() == "abc";
+    const GroomMaking making{
+        MainWindow::tr("Creating the groom on %1").arg(QFileInfo(meshPath).fileName()),
+        [path, alembic](const std::atomic<bool>& stop) {
+            return alembic ? GroomDocument::fromAlembicScalp(path, std::string(), &stop)
+                           : GroomDocument::fromMesh(readMeshFile(path), path, &stop);
+        },
+        [this, meshPath](const QString& error) {
+            window_.report(MainWindow::tr("Cannot make a groom on the mesh: %1")
+                               .arg(withPathNamed(error, meshPath)),
+                           true);
+        },
+        [this, meshPath, afterLanding = std::move(afterLanding)] {
+            showOpened(meshPath);
+            window_.note(MainWindow::tr("New groom on %1").arg(QFileInfo(meshPath).fileName()));
+            window_.views_.overlay->showStartHint(true);
+            if (afterLanding)
+                afterLanding();
+        }};
+    return makeGroom(making);
+}
+
+bool GroomFiles::makeGroom(const GroomMaking& making) {
+    if (window_.backgroundWork_)
+        return startLoad(making);
+    window_.yieldStatus(making.action + QStringLiteral("..."));
+    {
+        const WaitCursor waiting;
+        std::unique_ptr<GroomDocument> made;
+        const std::atomic<bool> never{false};
+        try {
+            made = making.make(never);
+        } catch (const std::exception& error) {
+            making.failed(QString::fromUtf8(error.what()));
+            return false;
+        }
+        window_.setDocument(std::move(made));
+    }
+    making.landed();
+    return true;
+}
+
+void GroomFiles::chooseOpen() {
+    confirmDiscard(MainWindow::tr("opening another groom"), [this] {
+        const QString path = window_.fileAsk_.pathToOpen(MainWindow::tr("Open Groom"),
+                                                         MainWindow::tr("Groom files (*.groom)"));
+        if (!path.isEmpty())
+            openGroom(path);
+    });
+}
+
+void GroomFiles::chooseMesh() {
+    confirmDiscard(MainWindow::tr("starting a new groom"), [this] {
+        const QString path = window_.fileAsk_.pathToOpen(MainWindow::tr("New Groom on Mesh"),
+                                                         MainWindow::tr("Meshes (*.obj *.abc)"));
+        if (!path.isEmpty())
+            newGroom(path);
+    });
+}
+
+bool GroomFiles::reload() {
+    if (!window_.document() || window_.document()->filePath.empty()) {
+        window_.report(MainWindow::tr("No groom file to reload from: save the groom first"), true);
+        return false;
+    }
+    return openGroom(QString::fromStdString(window_.document()->filePath));
+}
+
+void GroomFiles::askReload() {
+    if (!window_.document() || window_.document()->filePath.empty()) {
+        window_.report(MainWindow::tr("No groom file to reload from: save the groom first"), true);
+        return;
+    }
+    if (!window_.interactive_ || !window_.document()->modified) {
+        reload();
+        return;
+    }
+    window_.views_.overlay->showPrompt(
+        MainWindow::tr("Reload from File?"),
+        MainWindow::tr("%1 has unsaved changes. Reloading reads the file again: the changes "
+                       "and the undo history are lost.")
+            .arg(fileNameOf(window_.document()->filePath)),
+        {{MainWindow::tr("Reload"), true, [this] { reload(); }},
+         {MainWindow::tr("Cancel"), false, {}}});
+}
+
+void GroomFiles::save() {
+    if (!window_.document())
+        return;
+    if (window_.document()->filePath.empty()) {
+        saveAs();
+        return;
+    }
+    saveGroomTo(window_, QString::fromStdString(window_.document()->filePath));
+    window_.refreshTitle();
+}
+
+void GroomFiles::saveAs() {
+    if (!window_.document())
+        return;
+    QString path = window_.fileAsk_.pathToSave(MainWindow::tr("Save Groom"),
+                                               QString::fromStdString(window_.document()->filePath),
+                                               MainWindow::tr("Groom files (*.groom)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(".groom", Qt::CaseInsensitive))
+        path += ".groom";
+    const bool saved = saveGroomTo(window_, path);
+    window_.refreshTitle();
+    if (saved)
+        showOpened(path);
+}
+
+void GroomFiles::confirmDiscard(const QString& action, std::function<void()> continuation) {
+    if (!window_.interactive_ || !window_.document() || !window_.document()->modified) {
+        continuation();
+        return;
+    }
+    const QString name = window_.document()->filePath.empty()
+                             ? MainWindow::tr("The new groom")
+                             : fileNameOf(window_.document()->filePath);
+    std::vector<OverlayHost::PromptButton> buttons;
+    buttons.push_back({MainWindow::tr("Save"), true, [this, continuation] {
+                           save();
+                           // Not saved, or the save-as dialog was cancelled: nothing is lost.
+                           if (window_.document() && !window_.document()->modified)
+                               continuation();
+                       }});
+    buttons.push_back({MainWindow::tr("Discard"), false, continuation});
+    buttons.push_back({MainWindow::tr("Cancel"), false, {}});
+    window_.views_.overlay->showPrompt(
+        MainWindow::tr("Unsaved Changes"),
+        MainWindow::tr("%1 has changes that are not saved. Save them before %2?").arg(name, action),
+        std::move(buttons));
+}
+
+void GroomFiles::showOpened(const QString& path) {
+    // An unattended run reads the user's settings but leaves their recent files as they were.
+    if (window_.interactive_)
+        rememberRecentFile(path);
+    window_.views_.overlay->setRecentFiles(storedRecentFiles());
+}
+
+bool GroomFiles::startLoad(const GroomMaking& making) {
+    EvaluationRequest request = window_.viewRequest();
+    // A new groom is shown from its output: the view node goes with the old one.
+    request.viewNode.clear();
+    if (!window_.lender_.startLoad(
+            making.make, request, making.action,
+            [this, making](LoadedGroom loaded) { landLoad(making, std::move(loaded)); }))
+        return false;
+    loadFeedback_.start(making.action, [this] { cancelLoad(); });
+    return true;
+}
+
+void GroomFiles::cancelLoad() {
+    if (!window_.lender_.loading())
+        return;
+    window_.lender_.cancelLoad();
+    loadFeedback_.end();
+    window_.note(MainWindow::tr("Stopped: %1. The groom shown stays")
+                     .arg(window_.lender_.loadAction().toLower()));
+}
+
+void GroomFiles::landLoad(const GroomMaking& making, LoadedGroom loaded) {
+    loadFeedback_.end();
+    if (!loaded.document) {
+        making.failed(QString::fromStdString(loaded.error));
+        return;
+    }
+    std::unique_ptr<GroomDocument> next = std::move(loaded.document);
+    window_.setDocument(std::move(next), &loaded);
+    making.landed();
+}
+
+} // namespace velloran::app

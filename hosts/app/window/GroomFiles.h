@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/lending/GroomLoad.h"
+#include "app/window/LoadFeedback.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace velloran::app {
+
+class MainWindow;
+
+// The window's grooms as files: open, a new groom on a mesh, reload, save and save as, the
+// graph read from a file, the unsaved-changes prompt and the recent files. With background work
+// another groom is made on a worker, the groom shown staying until it is ready. Part of the
+// window, which it reaches whole. User-interface thread only.
+class GroomFiles {
+public:
+    explicit GroomFiles(MainWindow& window) : window_(window) {}
+
+    // A ".groom" path (any case) opens; any other starts a new groom on the mesh. False,
+    // reporting why, when busy or the file cannot be read; the previous document, its undo list
+    // and the window stay as they were.
+    bool openPath(const QString& path);
+    // Opens the document's file again; false, reporting it, when it was never saved.
+    bool reload();
+    // Without a path, save as. Failures are reported; the groom stays modified.
+    void save();
+    // Runs `continuation` at once, or from the modeless prompt's "Save" (once saved) or
+    // "Discard" when an interactive run has unsaved changes; `action` ends its question.
+    void confirmDiscard(const QString& action, std::function<void()> continuation);
+    // Replaces the graph with the file's, emptying the undo list; files over the preset text
+    // limit are refused unread.
+    bool loadGraph(const QString& path);
+    bool saveTo(const QString& path);
+    // Save, always asking for the path.
+    void saveAs();
+    // Ask (after the unsaved-changes prompt) for a groom or a mesh, then open it.
+    void chooseOpen();
+    void chooseMesh();
+    // File > Reload from File: reloads, asking first in an interactive run when there are
+    // unsaved changes.
+    void askReload();
+    // A new groom on the mesh; `afterLanding` runs once it is shown.
+    bool newGroom(const QString& meshPath, std::function<void()> afterLanding = {});
+    // Drops the groom being made; the shown one stays.
+    void cancelLoad();
+
+private:
+    // How a groom is made: the command's words, the making itself (any thread), and what the
+    // window does when it failed or once the groom is shown.
+    struct GroomMaking {
+        QString action;
+        GroomLoad::Make make;
+        std::function<void(const QString& error)> failed;
+        std::function<void()> landed;
+    };
+    // openPath's other way.
+    bool openGroom(const QString& path);
+    // Adds a file opened or saved as to the recent files in an interactive run and shows the
+    // list.
+    void showOpened(const QString& path);
+    bool makeGroom(const GroomMaking& making);
+    bool startLoad(const GroomMaking& making);
+    void landLoad(const GroomMaking& making, LoadedGroom loaded);
+
+    MainWindow& window_;
+    LoadFeedback loadFeedback_{window_};
+};
+
+} // namespace velloran::app

@@ -1,0 +1,119 @@
+#include "app/window/SceneProps.h"
+
+#include "app/window/MainWindow.h"
+
+#include "app/lending/OcclusionQueue.h"
+#include "app/lookdev/LookSettings.h"
+#include "app/lookdev/Surface.h"
+#include "app/lookdev/SurfaceGeometry.h"
+#include "app/meshfile/readPropObj.h"
+#include "app/viewport/Viewport.h"
+#include "app/window/WaitCursor.h"
+#include "mesh/ScalpMesh.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <exception>
+
+namespace velloran::app {
+namespace {
+
+// Half the scene's diagonal: how far a prop's occluders reach.
+float propOcclusionDistance(const SceneBounds& bounds) {
+    if (!bounds.valid)
+        return 10.0f;
+    const Vec3f extent = bounds.max - bounds.min;
+    return 0.5f * std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z);
+}
+
+} // namespace
+
+bool SceneProps::addProp(const QString& path, const QString& preset, int rays) {
+    const SurfaceMaterial material = surfaceMaterialPreset(preset.toStdString());
+    if (material.name.empty() && !preset.isEmpty()) {
+        window_.report(
+            MainWindow::tr(
+                "No surface preset '%1' (clay, scalp, plastic, metal, skin, skin light, skin "
+                "dark)")
+                .arg(preset),
+            true);
+        return false;
+    }
+    std::shared_ptr<Surface> prop;
+    try {
+        prop = std::make_shared<Surface>(readPropObj(path.toStdString(), material));
+    } catch (const std::exception& error) {
+        window_.report(MainWindow::tr("Cannot load the prop %1: %2")
+                           .arg(path, QString::fromUtf8(error.what())),
+                       true);
+        return false;
+    }
+    window_.shown_.surfaces.push_back(prop);
+
+    if (rays > 0) {
+        std::vector<std::shared_ptr<const ScalpMesh>> occluders;
+        for (const std::shared_ptr<Surface>& surface : window_.shown_.surfaces)
+            occluders.push_back(surface->mesh);
+        const float distance = propOcclusionDistance(window_.sceneBounds());
+        std::vector<OcclusionQueue::Job> jobs;
+        for (const std::shared_ptr<Surface>& surface : window_.shown_.surfaces)
+            if (!surface->isEye && surface->mesh)
+                jobs.push_back({surface, surface->mesh, occluders, rays, distance});
+        window_.lender_.occlusion().cast(std::move(jobs), window_.backgroundWork_);
+    }
+    window_.applyScene();
+    window_.refreshSurfaces();
+    window_.frameAll();
+    const size_t triangles = prop->mesh ? prop->mesh->triangles().size() : 0;
+    window_.report(
+        MainWindow::tr("Loaded the prop %1 (%2 triangles)").arg(path, QString::number(triangles)),
+        false);
+    return true;
+}
+
+void SceneProps::askProp() {
+    if (!window_.interactive()) {
+        window_.report(
+            MainWindow::tr("Add a prop from the command line in a scripted run: --prop mesh.obj"),
+            true);
+        return;
+    }
+    const QString path = window_.fileAsk_.pathToOpen(MainWindow::tr("Add Prop Mesh"),
+                                                     MainWindow::tr("Meshes (*.obj)"));
+    if (path.isEmpty())
+        return;
+    WaitCursor wait;
+    if (addProp(path, QString(), 32))
+        window_.note(MainWindow::tr("Added the prop %1 (Look Settings > Surfaces shades it)")
+                         .arg(QFileInfo(path).fileName()));
+}
+
+bool SceneProps::setPropSetting(const QString& text) {
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    if (window_.shown_.surfaces.empty() || equals <= 0) {
+        window_.report(MainWindow::tr("Expected name=value on a loaded prop, got %1").arg(text),
+                       true);
+        return false;
+    }
+    Surface& surface = *window_.shown_.surfaces.back();
+    if (!setSurfaceSetting(surface.material, text.left(equals).toStdString(),
+                           text.mid(equals + 1).toStdString())) {
+        window_.report(
+            MainWindow::tr("Cannot set %1 on %2").arg(text, QString::fromStdString(surface.name)),
+            true);
+        return false;
+    }
+    window_.views_.viewport->renderer().invalidateLook();
+    window_.refreshSurfaces();
+    window_.views_.viewport->update();
+    return true;
+}
+
+void SceneProps::occlusionLanded() {
+    window_.refreshSurfaces();
+    window_.views_.viewport->renderer().lookdev().resetAccumulation();
+    window_.views_.viewport->update();
+}
+
+} // namespace velloran::app

@@ -114,20 +114,42 @@ TEST_F(SharedArrayTest, PoolHoldsTheTwoNewestAndHandsOutTheOlderFirst) {
     EXPECT_EQ(pool.take(poolFloats)->data(), newer);
 }
 
-TEST_F(SharedArrayTest, PoolKeepsOneSpareOfASizeWhenAsked) {
+TEST_F(SharedArrayTest, PoolKeepsTheSparesOfASizeItIsAskedFor) {
     ArrayPool<float>& pool = ArrayPool<float>::instance();
-    EXPECT_FALSE(pool.keepSpare(poolFloats - 1));
-    EXPECT_TRUE(pool.keepSpare(poolFloats));
-    EXPECT_FALSE(pool.keepSpare(poolFloats));
-    EXPECT_EQ(pool.spareBytes(), poolFloats * sizeof(float));
-    const std::unique_ptr<std::vector<float>> spare = pool.take(poolFloats);
-    ASSERT_NE(spare, nullptr);
-    EXPECT_EQ(spare->size(), poolFloats);
-    EXPECT_EQ((*spare)[poolFloats - 1], 0.0f);
+    EXPECT_EQ(pool.keepSpares(poolFloats - 1, 1), 0u);
+    EXPECT_EQ(pool.keepSpares(poolFloats, 2), 2u);
+    EXPECT_EQ(pool.keepSpares(poolFloats, 2), 0u);
+    EXPECT_EQ(pool.keepSpares(poolFloats, 3), 1u);
+    EXPECT_EQ(pool.spareBytes(), 3 * poolFloats * sizeof(float));
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const std::unique_ptr<std::vector<float>> spare = pool.take(poolFloats);
+        ASSERT_NE(spare, nullptr);
+        EXPECT_EQ(spare->size(), poolFloats);
+        EXPECT_EQ((*spare)[poolFloats - 1], 0.0f);
+    }
+    EXPECT_EQ(pool.take(poolFloats), nullptr);
     // A spare of the size released earlier serves instead of a new one.
     countingArray(poolFloats);
-    EXPECT_FALSE(pool.keepSpare(poolFloats));
+    EXPECT_EQ(pool.keepSpares(poolFloats, 1), 0u);
     EXPECT_EQ(pool.take(poolFloats)->back(), static_cast<float>(poolFloats - 1));
+}
+
+TEST_F(SharedArrayTest, SparesMadeAheadOutlastReleasesAndGoOnlyWhenReleasedThemselves) {
+    ArrayPool<float>& pool = ArrayPool<float>::instance();
+    ASSERT_EQ(pool.keepSpares(poolFloats, 3), 3u);
+    // Released arrays of other sizes evict one another, never the spares made ahead.
+    for (const std::size_t n : {poolFloats + 1, poolFloats + 2, poolFloats + 3})
+        countingArray(n);
+    EXPECT_EQ(pool.spareBytes(), (3 * poolFloats + 2 * poolFloats + 5) * sizeof(float));
+    // Made ahead, they are handed out before a released array of their size.
+    countingArray(poolFloats);
+    EXPECT_EQ(pool.take(poolFloats)->back(), 0.0f);
+
+    pool.releaseKept();
+    EXPECT_EQ(pool.take(poolFloats)->back(), static_cast<float>(poolFloats - 1));
+    EXPECT_EQ(pool.take(poolFloats), nullptr);
+    EXPECT_NE(pool.take(poolFloats + 3), nullptr);
 }
 
 TEST_F(SharedArrayTest, SparesAskedForInTheBackgroundAreHeldOnceTheFutureIsReady) {
@@ -135,10 +157,14 @@ TEST_F(SharedArrayTest, SparesAskedForInTheBackgroundAreHeldOnceTheFutureIsReady
     ArrayPool<Vec3f>& vectors = ArrayPool<Vec3f>::instance();
     vectors.releaseSpare();
     const std::size_t points = poolThresholdBytes / sizeof(Vec3f) + 1;
-    std::future<void> made = keepSparesInBackground({{points, 2}, {poolFloats, poolFloats + 1}});
+    std::future<void> made =
+        keepSparesInBackground({{points, 2, points}, {poolFloats, poolFloats + 1}});
     ASSERT_TRUE(made.valid());
     made.get();
+    // One spare per listed array.
     EXPECT_NE(vectors.take(points), nullptr);
+    EXPECT_NE(vectors.take(points), nullptr);
+    EXPECT_EQ(vectors.take(points), nullptr);
     // Below the pool's threshold nothing is kept.
     EXPECT_EQ(vectors.take(2), nullptr);
     ArrayPool<float>& floats = ArrayPool<float>::instance();

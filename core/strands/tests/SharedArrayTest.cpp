@@ -295,5 +295,40 @@ TEST(ConcurrentSharedArray, ChunksOfALoopMakeOneLargeCopyBetweenThem) {
     }
 }
 
+// A stroke's spares are made on a thread of their own while the dabs copy shared arrays and
+// release others: every copy holds its source's values, whichever spare or fresh array it got.
+TEST(ConcurrentSharedArray, CopiesTakeSparesWhileTheyAreMadeAndReleasesComeAndGo) {
+    ArrayPool<float>& pool = ArrayPool<float>::instance();
+    pool.releaseSpare();
+    constexpr std::size_t made = 6;
+    std::future<void> maker =
+        keepSparesInBackground({{}, std::vector<std::size_t>(made, poolFloats)});
+    ASSERT_TRUE(maker.valid());
+    const SharedArray<float> source = countingArray(poolFloats);
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 2; ++round) {
+                SharedArray<float> copy(source);
+                const std::vector<float>& values = copy.mutate(mutex);
+                EXPECT_EQ(values.front(), 0.0f);
+                EXPECT_EQ(values.back(), static_cast<float>(poolFloats - 1));
+                // Released arrays of another size come and go beside the spares.
+                countingArray(poolFloats + 1);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    maker.get();
+    std::size_t spares = 0;
+    while (pool.take(poolFloats) != nullptr)
+        ++spares;
+    // At most the spares made ahead that no copy took, and the two newest released arrays.
+    EXPECT_LE(spares, made + 2);
+    EXPECT_EQ(source.get()[1], 1.0f);
+    pool.releaseSpare();
+}
+
 } // namespace
 } // namespace velloran::detail

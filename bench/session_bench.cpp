@@ -13,6 +13,7 @@
 #include "simulation/SimCache.h"
 #include "strands/InstanceSet.h"
 #include "strands/StrandSet.h"
+#include "strands/detail/ArrayPool.h"
 #include "strands/parallelFor.h"
 
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -446,6 +448,55 @@ void BM_SessionAdoptEvaluation(benchmark::State& state) {
         state.SkipWithError("a node ran again");
 }
 
+// A stroke's commit: the first taper of an 8-node chain of 1M strands edited, every node after
+// it run again on a detached copy of the live graph, each writing a fresh 64 MB widths array.
+// With spares (second argument 1) the stroke's start faulted one in per large live array
+// beforehand, as a live stroke does while its dabs run; without, the copies find at most the
+// two arrays the last landing released.
+void BM_SessionStrokeCommit(benchmark::State& state) {
+    setThreadCount(static_cast<std::size_t>(state.range(0)));
+    const bool spares = state.range(1) != 0;
+    constexpr int64_t strands = 1'000'000;
+    constexpr int nodes = 8;
+    auto session = chainSession(strands, nodes);
+    session->evaluateFrame({});
+    const uint64_t liveArrays = session->liveGraph()->graph.largeArrayCounts().widths.size();
+    const uint64_t arrayBytes = strands * kPoints * sizeof(float);
+    std::string texts[2];
+    for (int k = 0; k < 2; ++k) {
+        nlohmann::json graph = nlohmann::json::parse(chainGraph(strands, 0.5, nodes));
+        graph["nodes"][1]["params"]["factor"] = k == 0 ? 0.9 : 0.8;
+        texts[k] = graph.dump();
+    }
+    int64_t edits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        detail::ArrayPool<float>& pool = detail::ArrayPool<float>::instance();
+        if (spares) {
+            session->setStrokeActive(true);
+            while (pool.spareBytes() < liveArrays * arrayBytes)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            session->setStrokeActive(false);
+        }
+        session->setGraphText(texts[edits++ % 2]);
+        auto evaluation = session->detachEvaluation({});
+        state.ResumeTiming();
+        evaluation->runChained();
+        state.PauseTiming();
+        if (!session->adoptEvaluation(*evaluation))
+            state.SkipWithError("the commit was not adopted");
+        evaluation.reset();
+        state.ResumeTiming();
+    }
+}
+
+void strokeCommitSizes(benchmark::internal::Benchmark* b) {
+    for (const int64_t threads : {1, 0})
+        for (const int64_t spares : {0, 1})
+            b->Args({threads, spares});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
 void detachSizes(benchmark::internal::Benchmark* b) {
     sizes(b);
     b->Unit(benchmark::kMicrosecond);
@@ -729,6 +780,7 @@ BENCHMARK(BM_SessionWarmFrame)->Apply(sizes);
 BENCHMARK(BM_SessionLastNodeEdit)->Apply(lastNodeEditSizes);
 BENCHMARK(BM_SessionDetachEvaluation)->Apply(detachSizes);
 BENCHMARK(BM_SessionAdoptEvaluation)->Apply(detachSizes);
+BENCHMARK(BM_SessionStrokeCommit)->Apply(strokeCommitSizes)->Iterations(5);
 BENCHMARK(BM_SceneSetTime)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SessionFollowFrame)->Apply(followSizes);
 BENCHMARK(BM_SessionRunSimulation)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -218,9 +218,9 @@ public:
     void clearCache();
     // Bytes of strand arrays held by the stored results, each array counted once.
     uint64_t cacheBytes() const;
-    // The sizes of the large points and widths arrays that several strand sets of the stored
-    // results share: the node that made one copies it when it next writes.
-    detail::SpareCounts sharedArrayCounts() const;
+    // The sizes of the large points and widths arrays of the stored results, one entry per
+    // array: a pass on a copy of this graph copies each array its node writes again.
+    detail::SpareCounts largeArrayCounts() const;
     // Drops stored results, least recently used first, then cheapest per byte, then by id,
     // until they fit the limit; never the requested node's.
     void trimCache(uint32_t requested);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace velloran {
@@ -56,11 +57,12 @@ uint64_t Graph::cacheBytes() const {
     return total;
 }
 
-detail::SpareCounts Graph::sharedArrayCounts() const {
+detail::SpareCounts Graph::largeArrayCounts() const {
     detail::SpareCounts counts;
-    const auto add = [](std::vector<std::size_t>& sizes, std::size_t n, std::size_t bytes) {
-        if (bytes >= detail::poolThresholdBytes &&
-            std::find(sizes.begin(), sizes.end(), n) == sizes.end())
+    std::unordered_set<const void*> seen;
+    const auto add = [&seen](std::vector<std::size_t>& sizes, const void* data, std::size_t n,
+                             std::size_t bytes) {
+        if (bytes >= detail::poolThresholdBytes && seen.insert(data).second)
             sizes.push_back(n);
     };
     for (const auto& entry : nodes) {
@@ -70,12 +72,10 @@ detail::SpareCounts Graph::sharedArrayCounts() const {
             const auto strands = sharedInput<StrandSet>(value);
             if (!strands)
                 continue;
-            const std::size_t points = strands->points.get().size();
-            const std::size_t widths = strands->widths.get().size();
-            if (strands->points.useCount() > 1)
-                add(counts.points, points, points * sizeof(Vec3f));
-            if (strands->widths.useCount() > 1)
-                add(counts.widths, widths, widths * sizeof(float));
+            const std::vector<Vec3f>& points = strands->points.get();
+            const std::vector<float>& widths = strands->widths.get();
+            add(counts.points, points.data(), points.size(), points.size() * sizeof(Vec3f));
+            add(counts.widths, widths.data(), widths.size(), widths.size() * sizeof(float));
         }
     }
     return counts;

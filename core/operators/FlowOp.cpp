@@ -33,7 +33,7 @@ bool FlowOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
         beginIncrementalRewrite(record, *input, lift.isStrandLocal(), output, outputChanges);
     if (start.ends())
         return start.result();
-    auto out = start.writableOutput(*input, PointWrites::some);
+    auto out = start.writableOutput(*input, PointWrites::reshaped);
     std::vector<Vec3f>& points = out->mutablePoints();
     const bool haveFlow = flow && !flow->empty();
     if (!haveFlow)

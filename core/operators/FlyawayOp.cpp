@@ -49,7 +49,7 @@ bool FlyawayOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     if (rewrite && !inputMarks(*rewrite->previous))
         return false;
     const std::vector<float>* before = inputMarks(*input);
-    auto out = start.writableOutput(*input, PointWrites::some);
+    auto out = start.writableOutput(*input, PointWrites::reshaped);
     std::vector<Vec3f>& points = out->mutablePoints();
     std::vector<float>* marks = nullptr;
     if (rewrite) {

@@ -64,9 +64,10 @@ bool LengthOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     if (start.ends())
         return start.result();
 
-    // A strand is written whole from the input, so a full run starts from an uncopied array:
-    // copying 1M strands of 21 points first was a quarter of Length's time.
-    auto out = start.writableOutput(*input, PointWrites::everyInFull);
+    // A strand is written whole from the input, so a full run starts from an uncopied array
+    // (copying 1M strands of 21 points first was a quarter of Length's time) and a rewrite's
+    // copy leaves out the strands it redoes.
+    auto out = start.writableOutput(*input, PointWrites::everyOfEachStrand);
     const LengthPass pass{*input, out->mutablePoints().data(), keep, fraction, trim};
     rewriteStrands(start.rewrite, *input, outputChanges, [&](std::size_t i) { pass.apply(i); });
     output = strandsValue(std::move(out));

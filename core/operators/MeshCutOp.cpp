@@ -48,7 +48,7 @@ bool MeshCutOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     if (start.ends())
         return start.result();
 
-    auto out = start.writableOutput(*input, PointWrites::some);
+    auto out = start.writableOutput(*input, PointWrites::reshaped);
     reshapeStrands(start.rewrite, *out, *input, outputChanges,
                    [&](std::size_t i) { cutStrandAtMesh(*out, i, *mesh, inside, offset); });
     output = strandsValue(std::move(out));

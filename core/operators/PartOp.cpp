@@ -142,7 +142,7 @@ bool PartOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
         storeState(output, false, nullptr);
     if (start.ends())
         return start.result();
-    auto out = start.writableOutput(*input, PointWrites::some);
+    auto out = start.writableOutput(*input, PointWrites::reshaped);
     const ProfileTable table(profile, *out);
     const PartSettings part{*scalp, *lines, strength, table, filter, width};
     StrandSet& written = *out;

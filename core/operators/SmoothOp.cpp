@@ -66,7 +66,7 @@ bool SmoothOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
     if (start.ends())
         return start.result();
 
-    auto out = start.writableOutput(*input, PointWrites::some);
+    auto out = start.writableOutput(*input, PointWrites::reshaped);
     const ProfileTable profileTable(profile, *out);
     const SmoothPass pass{*out, strength, profileTable, scale, samples};
     reshapeStrands(start.rewrite, *out, *input, outputChanges,

@@ -10,10 +10,11 @@ std::shared_ptr<StrandSet> RewriteStart::writableOutput(const StrandSet& input,
                                                         PointWrites writes) const {
     auto out = std::make_shared<StrandSet>(input);
     if (rewrite) {
+        const bool redoneWhole =
+            writes == PointWrites::everyOfEachStrand || writes == PointWrites::reshaped;
         takeOrCopyPoints(*out, rewrite->previous, *record,
-                         writes == PointWrites::everyOfEachStrand ? &rewrite->strands->strands
-                                                                  : nullptr);
-    } else if (writes == PointWrites::some) {
+                         redoneWhole ? &rewrite->strands->strands : nullptr);
+    } else if (writes == PointWrites::some || writes == PointWrites::reshaped) {
         out->copyPointsFrom(input);
     } else {
         out->invalidateCaches();

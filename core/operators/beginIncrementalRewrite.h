@@ -21,6 +21,10 @@ enum class PointWrites {
     // That, and every point of each strand a rewrite redoes: a copied previous output leaves
     // those strands out.
     everyOfEachStrand,
+    // Some in a full run, which starts from the input's points; a rewrite through
+    // reshapeStrands copies each strand it redoes whole from the input first, so a copied
+    // previous output leaves those strands out.
+    reshaped,
 };
 
 // How a run that may redo only the changed strands of its first input, in place, begins. Refer

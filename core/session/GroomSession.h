@@ -574,6 +574,9 @@ private:
     // At a stroke's start: pooled spares, made in the background, of the arrays the live
     // graph's release will copy.
     void keepStrokeSpares();
+    // Once the release's evaluation ran: frees the spares it left, unless they are still being
+    // made (the next release frees those).
+    void releaseStrokeSpares();
     void updateBounds(const EvaluationRequest& request, GraphDocument* graph, bool changed,
                       const std::shared_ptr<const StrandSet>& previousStrands,
                       uint64_t previousSerial, std::vector<std::string>& warnings,

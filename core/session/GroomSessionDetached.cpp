@@ -158,6 +158,8 @@ bool GroomSession::adoptEvaluation(DetachedEvaluation& evaluation) {
         preparedCardHashes_ = std::move(evaluation.cardSourceHashes);
     }
     ++liveGeneration_;
+    if (!strokeInProgress())
+        releaseStrokeSpares();
     return true;
 }
 

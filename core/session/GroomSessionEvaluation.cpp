@@ -189,6 +189,10 @@ const EvaluationResult& GroomSession::evaluateFrame(const EvaluationRequest& req
         }
     }
 
+    // The stroke's commit ran here, on this thread.
+    if (!stroke && graph)
+        releaseStrokeSpares();
+
     if (!graphNote_.empty())
         warnings.insert(warnings.begin(), graphNote_);
     if (!guideDataError_.empty())

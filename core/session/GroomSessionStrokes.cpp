@@ -4,6 +4,7 @@
 #include "graph/GraphInputs.h"
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
+#include "strands/detail/ArrayPool.h"
 #include "strands/detail/keepSparesInBackground.h"
 
 #include <chrono>
@@ -37,13 +38,23 @@ void GroomSession::setStrokePartsAndFlow(std::shared_ptr<const PartSet> parts,
 }
 
 void GroomSession::keepStrokeSpares() {
-    // The release runs the strands the stroke moved through the live graph, and its nodes copy
-    // the arrays they share with later sets: at 1M strands faulting in those copies' fresh pages
-    // took 80 ms of the first release. The dabs leave the time to fault them beforehand.
+    // The release runs the strands the stroke moved through a copy of the live graph, and each
+    // node it runs again copies its arrays: at 1M strands faulting in the copies' fresh pages
+    // took a quarter of the commit's 1 s. The dabs leave the time to fault them beforehand.
     const bool pending = strokeSpares_.valid() && strokeSpares_.wait_for(std::chrono::seconds(0)) !=
                                                       std::future_status::ready;
     if (liveGraph_ && !pending)
-        strokeSpares_ = detail::keepSparesInBackground(liveGraph_->graph.sharedArrayCounts());
+        strokeSpares_ = detail::keepSparesInBackground(liveGraph_->graph.largeArrayCounts());
+}
+
+void GroomSession::releaseStrokeSpares() {
+    // Spares still being made are left for the next release: waiting would hold this thread.
+    if (strokeSpares_.valid() &&
+        strokeSpares_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    strokeSpares_ = {};
+    detail::ArrayPool<Vec3f>::instance().releaseKept();
+    detail::ArrayPool<float>::instance().releaseKept();
 }
 
 bool GroomSession::strokeShapesGuides() const {

@@ -61,7 +61,7 @@ TEST_F(GraphCache, SharedArraysCountOnce) {
     EXPECT_EQ(graph.cacheBytes(), arrayBytes(*input) + points);
 }
 
-TEST_F(GraphCache, CountsTheLargeArraysThatSeveralResultsShare) {
+TEST_F(GraphCache, CountsEachLargeArrayOfTheStoredResultsOnce) {
     // Three points a strand: arrays past the pool's threshold.
     constexpr long long strands = 400000;
     const uint32_t large = source(strands);
@@ -73,8 +73,8 @@ TEST_F(GraphCache, CountsTheLargeArraysThatSeveralResultsShare) {
     graph.evaluate(moved, context);
     graph.evaluate(movedSmall, context);
     // The moved strands share the source's widths, not its points; small sets do not count.
-    const detail::SpareCounts counts = graph.sharedArrayCounts();
-    EXPECT_TRUE(counts.points.empty());
+    const detail::SpareCounts counts = graph.largeArrayCounts();
+    EXPECT_EQ(counts.points, (std::vector<std::size_t>{3 * strands, 3 * strands}));
     EXPECT_EQ(counts.widths, std::vector<std::size_t>{3 * strands});
 }
 

@@ -617,7 +617,8 @@ bool ClumpRun::incremental(const IncrementalInput& record, PortValue& output,
 
     const CenterShapes centerShapes = shapes();
     auto out = std::make_shared<StrandSet>(*input_);
-    takeOrCopyPoints(*out, rewrite->previous, record);
+    // The pull writes every point of each strand it works on: a copy leaves them out.
+    takeOrCopyPoints(*out, rewrite->previous, record, &work);
     if (!clumpChannel_.empty())
         out->copyStrandChannelFrom(clumpChannel_, *rewrite->previous);
     pull(*out, *assignment, centerShapes, &work);

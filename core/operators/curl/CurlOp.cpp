@@ -202,7 +202,8 @@ bool CurlOp::run(EvalContext& context, const std::vector<PortValue>& inputs,
         std::shared_ptr<StrandSet> out;
         if (previous.points.get().size() == input->points.get().size()) {
             out = std::make_shared<StrandSet>(*input);
-            takeOrCopyPoints(*out, rewrite->previous, *record);
+            // Each changed strand is written whole: a copy leaves them out.
+            takeOrCopyPoints(*out, rewrite->previous, *record, &changed);
             // Declining after taking the previous points over leaves the previous output
             // without points: the graph then knows nothing of what changed, as it must not.
             if (!curlChangedInPlace(job, changed, previous, *out))

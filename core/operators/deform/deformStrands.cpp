@@ -20,7 +20,7 @@ bool deformStrands(const std::shared_ptr<const StrandSet>& input, bool skip, boo
         beginIncrementalRewrite(record, *input, strandLocal, output, outputChanges);
     if (start.ends())
         return start.result();
-    auto out = start.writableOutput(*input, PointWrites::some);
+    auto out = start.writableOutput(*input, PointWrites::reshaped);
     StrandSet& written = *out;
     reshapeStrands(start.rewrite, written, *input, outputChanges,
                    [&](std::size_t i) { deform(written, i); });

@@ -406,7 +406,8 @@ bool InterpolateOp::evaluateIncremental(EvalContext& context, const std::vector<
 
     auto next = std::make_shared<StrandSet>(*run.strands);
     next->invalidateCaches();
-    Vec3f* points = takeOrCopyPoints(*next, previous, record).data();
+    // Shaping writes every point of each listed strand: a copy leaves them out.
+    Vec3f* points = takeOrCopyPoints(*next, previous, record, &affected).data();
     const StrandShaping shaping = shapingFor(*this, run, *next, points);
     for (std::size_t k = 0; k < run.channels.strandNames.size(); ++k)
         *shaping.strandChannels[k] = *previous->strandChannel(run.channels.strandNames[k]);

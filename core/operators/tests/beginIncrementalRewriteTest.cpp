@@ -113,6 +113,8 @@ TEST(RewriteStart, TheWritableOutputStartsFromThePointsTheRunKeeps) {
          From::previous, true},
         {"copied rewrite, every point of each strand", true, false, PointWrites::everyOfEachStrand,
          From::previous, false},
+        {"full, reshaped", false, false, PointWrites::reshaped, From::input, true},
+        {"copied rewrite, reshaped", true, false, PointWrites::reshaped, From::previous, false},
         {"handed-over rewrite", true, true, PointWrites::some, From::previous, true},
         {"handed-over rewrite, every point of each strand", true, true,
          PointWrites::everyOfEachStrand, From::previous, true},

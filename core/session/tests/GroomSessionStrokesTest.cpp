@@ -6,10 +6,13 @@
 #include "guides/GuideSet.h"
 #include "guides/PartLines.h"
 #include "mesh/ScalpMesh.h"
+#include "strands/detail/ArrayPool.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace velloran {
 namespace {
@@ -218,6 +221,28 @@ TEST(GroomSessionStrokes, StrokeDensityOneKeepsTheStrokeOnTheLiveGraph) {
     session.evaluateFrame(request);
     ASSERT_NE(session.previewGraph(), nullptr);
     EXPECT_GT(session.previewGraph()->graph.nodeEvaluations, 0u);
+}
+
+// A stroke's commit copies every large array of the live graph its nodes write again; one
+// spare each is faulted in while the stroke runs, and those the commit left go once it ran.
+TEST(GroomSessionStrokes, AStrokeKeepsASpareOfEachLargeArrayUntilItsCommitRan) {
+    detail::ArrayPool<Vec3f>& pool = detail::ArrayPool<Vec3f>::instance();
+    pool.releaseSpare();
+    // Two points a strand: 12 MB of points in "a" and in "b" each, past the pool's threshold.
+    constexpr std::size_t strands = 500000;
+    GroomSession session(groomOf(chainText(R"({"count":500000})", 1.0)));
+    session.evaluateFrame({});
+    const uint64_t arrayBytes = 2 * strands * sizeof(Vec3f);
+
+    session.setStrokeActive(true);
+    // Made on a thread of their own: waited for, not timed.
+    for (int wait = 0; wait < 6000 && pool.spareBytes() < 2 * arrayBytes; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(pool.spareBytes(), 2 * arrayBytes);
+
+    session.setStrokeActive(false);
+    session.evaluateFrame({});
+    EXPECT_EQ(pool.spareBytes(), 0u);
 }
 
 } // namespace

@@ -24,13 +24,14 @@ std::unique_ptr<std::vector<T>> ArrayPool<T>::take(std::size_t n) {
     if (n * sizeof(T) < poolThresholdBytes)
         return nullptr;
     std::lock_guard lock(mutex_);
-    for (auto it = spares_.begin(); it != spares_.end(); ++it) {
-        if ((*it)->size() == n) {
-            std::unique_ptr<std::vector<T>> spare(*it);
-            spares_.erase(it);
-            return spare;
+    for (std::vector<std::vector<T>*>* list : {&kept_, &spares_})
+        for (auto it = list->begin(); it != list->end(); ++it) {
+            if ((*it)->size() == n) {
+                std::unique_ptr<std::vector<T>> spare(*it);
+                list->erase(it);
+                return spare;
+            }
         }
-    }
     return nullptr;
 }
 
@@ -55,31 +56,48 @@ void ArrayPool<T>::recycle(std::vector<T>* array) noexcept {
 }
 
 template <class T>
-bool ArrayPool<T>::keepSpare(std::size_t n) {
+std::size_t ArrayPool<T>::keepSpares(std::size_t n, std::size_t count) {
     if (n * sizeof(T) < poolThresholdBytes)
-        return false;
+        return 0;
+    const auto sized = [n](const std::vector<T>* spare) { return spare->size() == n; };
+    std::size_t held = 0;
     {
         std::lock_guard lock(mutex_);
-        if (std::any_of(spares_.begin(), spares_.end(),
-                        [n](const std::vector<T>* spare) { return spare->size() == n; }))
-            return false;
+        held = static_cast<std::size_t>(std::count_if(kept_.begin(), kept_.end(), sized) +
+                                        std::count_if(spares_.begin(), spares_.end(), sized));
     }
-    // Faulted in by this thread alone, on huge pages where offered: spares are made beside a
-    // running pass, whose loops would otherwise share the pool's threads with the touch.
-    auto spare = std::make_unique<std::vector<T>>();
-    spare->reserve(n);
-    adviseFreshHugePages(spare->data(), n * sizeof(T));
-    spare->resize(n);
-    recycle(spare.release());
-    return true;
+    std::size_t made = 0;
+    for (; held + made < count; ++made) {
+        // Faulted in by this thread alone, on huge pages where offered: spares are made beside a
+        // running pass, whose loops would otherwise share the pool's threads with the touch.
+        auto spare = std::make_unique<std::vector<T>>();
+        spare->reserve(n);
+        adviseFreshHugePages(spare->data(), n * sizeof(T));
+        spare->resize(n);
+        std::lock_guard lock(mutex_);
+        kept_.push_back(spare.release());
+    }
+    return made;
+}
+
+template <class T>
+void ArrayPool<T>::releaseKept() {
+    std::vector<std::vector<T>*> released;
+    {
+        std::lock_guard lock(mutex_);
+        released.swap(kept_);
+    }
+    for (std::vector<T>* spare : released)
+        delete spare;
 }
 
 template <class T>
 uint64_t ArrayPool<T>::spareBytes() {
     std::lock_guard lock(mutex_);
     uint64_t bytes = 0;
-    for (const std::vector<T>* spare : spares_)
-        bytes += static_cast<uint64_t>(spare->capacity()) * sizeof(T);
+    for (const std::vector<std::vector<T>*>* list : {&kept_, &spares_})
+        for (const std::vector<T>* spare : *list)
+            bytes += static_cast<uint64_t>(spare->capacity()) * sizeof(T);
     return bytes;
 }
 
@@ -93,6 +111,7 @@ void ArrayPool<T>::releaseSpare() {
     }
     for (std::vector<T>* spare : released)
         delete spare;
+    releaseKept();
 }
 
 template class ArrayPool<float>;

@@ -15,24 +15,29 @@ namespace velloran::detail {
 inline constexpr std::size_t poolThresholdBytes = std::size_t{4} << 20;
 
 // Keeps the two most recently released large arrays of one element type, with their old
-// contents, for the next request of exactly the same element count.
+// contents, for the next request of exactly the same element count, and the spares made ahead
+// of a pass that will copy several arrays of one count, which releases never evict.
 template <class T>
 class ArrayPool {
 public:
     // The process-wide pool of this element type; never destroyed.
     static ArrayPool& instance();
 
-    // A spare of exactly n elements (the oldest such), now the caller's, or null.
+    // A spare of exactly n elements (the oldest one made ahead, else the oldest released), now
+    // the caller's, or null.
     std::unique_ptr<std::vector<T>> take(std::size_t n);
 
     // Keeps a large array as a spare (evicting the oldest beyond two) or frees it; null is
     // ignored. Never throws, so deleters may call it.
     void recycle(std::vector<T>* array) noexcept;
 
-    // Holds a spare of exactly n elements, made now on the calling thread with its pages
-    // faulted in when none is held; arrays below the pool's threshold are left alone. Returns
-    // whether one was made.
-    bool keepSpare(std::size_t n);
+    // Holds `count` spares of exactly n elements, released or made ahead, making the missing
+    // ones now on the calling thread with their pages faulted in; arrays below the pool's
+    // threshold are left alone. Returns how many were made.
+    std::size_t keepSpares(std::size_t n, std::size_t count);
+
+    // Frees the spares made ahead that no pass took; the released ones stay.
+    void releaseKept();
 
     // Bytes held by the spares, counted by capacity.
     uint64_t spareBytes();
@@ -47,7 +52,8 @@ private:
     ArrayPool();
 
     std::mutex mutex_;
-    std::vector<std::vector<T>*> spares_; // oldest first
+    std::vector<std::vector<T>*> spares_; // released, oldest first
+    std::vector<std::vector<T>*> kept_;   // made ahead, oldest first
 };
 
 // Deleter of every shared array: hands the released vector to its type's pool.

@@ -120,8 +120,7 @@ std::vector<T>& SharedArray<T>::makePrivate(std::mutex& mutex, bool keepContents
             // the lock forever.
             tbb::this_task_arena::isolate([&] {
                 if (!array)
-                    array = keepContents ? valueInitialisedArray<T>(current.size())
-                                         : std::make_unique<std::vector<T>>(current.size());
+                    array = valueInitialisedArray<T>(current.size());
                 if (keepContents)
                     parallelCopy(array->data(), current.data(), bytes);
             });

@@ -5,7 +5,8 @@
 
 namespace velloran::detail {
 
-// Element counts of large arrays that a coming pass will copy.
+// Element counts of large arrays that a coming pass will copy, one entry per array: a count
+// listed three times asks for three spares.
 struct SpareCounts {
     std::vector<std::size_t> points; // of Vec3f
     std::vector<std::size_t> widths; // of float

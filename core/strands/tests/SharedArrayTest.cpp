@@ -114,20 +114,42 @@ TEST_F(SharedArrayTest, PoolHoldsTheTwoNewestAndHandsOutTheOlderFirst) {
     EXPECT_EQ(pool.take(poolFloats)->data(), newer);
 }
 
-TEST_F(SharedArrayTest, PoolKeepsOneSpareOfASizeWhenAsked) {
+TEST_F(SharedArrayTest, PoolKeepsTheSparesOfASizeItIsAskedFor) {
     ArrayPool<float>& pool = ArrayPool<float>::instance();
-    EXPECT_FALSE(pool.keepSpare(poolFloats - 1));
-    EXPECT_TRUE(pool.keepSpare(poolFloats));
-    EXPECT_FALSE(pool.keepSpare(poolFloats));
-    EXPECT_EQ(pool.spareBytes(), poolFloats * sizeof(float));
-    const std::unique_ptr<std::vector<float>> spare = pool.take(poolFloats);
-    ASSERT_NE(spare, nullptr);
-    EXPECT_EQ(spare->size(), poolFloats);
-    EXPECT_EQ((*spare)[poolFloats - 1], 0.0f);
+    EXPECT_EQ(pool.keepSpares(poolFloats - 1, 1), 0u);
+    EXPECT_EQ(pool.keepSpares(poolFloats, 2), 2u);
+    EXPECT_EQ(pool.keepSpares(poolFloats, 2), 0u);
+    EXPECT_EQ(pool.keepSpares(poolFloats, 3), 1u);
+    EXPECT_EQ(pool.spareBytes(), 3 * poolFloats * sizeof(float));
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const std::unique_ptr<std::vector<float>> spare = pool.take(poolFloats);
+        ASSERT_NE(spare, nullptr);
+        EXPECT_EQ(spare->size(), poolFloats);
+        EXPECT_EQ((*spare)[poolFloats - 1], 0.0f);
+    }
+    EXPECT_EQ(pool.take(poolFloats), nullptr);
     // A spare of the size released earlier serves instead of a new one.
     countingArray(poolFloats);
-    EXPECT_FALSE(pool.keepSpare(poolFloats));
+    EXPECT_EQ(pool.keepSpares(poolFloats, 1), 0u);
     EXPECT_EQ(pool.take(poolFloats)->back(), static_cast<float>(poolFloats - 1));
+}
+
+TEST_F(SharedArrayTest, SparesMadeAheadOutlastReleasesAndGoOnlyWhenReleasedThemselves) {
+    ArrayPool<float>& pool = ArrayPool<float>::instance();
+    ASSERT_EQ(pool.keepSpares(poolFloats, 3), 3u);
+    // Released arrays of other sizes evict one another, never the spares made ahead.
+    for (const std::size_t n : {poolFloats + 1, poolFloats + 2, poolFloats + 3})
+        countingArray(n);
+    EXPECT_EQ(pool.spareBytes(), (3 * poolFloats + 2 * poolFloats + 5) * sizeof(float));
+    // Made ahead, they are handed out before a released array of their size.
+    countingArray(poolFloats);
+    EXPECT_EQ(pool.take(poolFloats)->back(), 0.0f);
+
+    pool.releaseKept();
+    EXPECT_EQ(pool.take(poolFloats)->back(), static_cast<float>(poolFloats - 1));
+    EXPECT_EQ(pool.take(poolFloats), nullptr);
+    EXPECT_NE(pool.take(poolFloats + 3), nullptr);
 }
 
 TEST_F(SharedArrayTest, SparesAskedForInTheBackgroundAreHeldOnceTheFutureIsReady) {
@@ -135,10 +157,14 @@ TEST_F(SharedArrayTest, SparesAskedForInTheBackgroundAreHeldOnceTheFutureIsReady
     ArrayPool<Vec3f>& vectors = ArrayPool<Vec3f>::instance();
     vectors.releaseSpare();
     const std::size_t points = poolThresholdBytes / sizeof(Vec3f) + 1;
-    std::future<void> made = keepSparesInBackground({{points, 2}, {poolFloats, poolFloats + 1}});
+    std::future<void> made =
+        keepSparesInBackground({{points, 2, points}, {poolFloats, poolFloats + 1}});
     ASSERT_TRUE(made.valid());
     made.get();
+    // One spare per listed array.
     EXPECT_NE(vectors.take(points), nullptr);
+    EXPECT_NE(vectors.take(points), nullptr);
+    EXPECT_EQ(vectors.take(points), nullptr);
     // Below the pool's threshold nothing is kept.
     EXPECT_EQ(vectors.take(2), nullptr);
     ArrayPool<float>& floats = ArrayPool<float>::instance();
@@ -267,6 +293,41 @@ TEST(ConcurrentSharedArray, ChunksOfALoopMakeOneLargeCopyBetweenThem) {
             ASSERT_EQ(values[i], i < written ? -1.0f : static_cast<float>(i)) << i;
         EXPECT_EQ(source.get()[0], 0.0f);
     }
+}
+
+// A stroke's spares are made on a thread of their own while the dabs copy shared arrays and
+// release others: every copy holds its source's values, whichever spare or fresh array it got.
+TEST(ConcurrentSharedArray, CopiesTakeSparesWhileTheyAreMadeAndReleasesComeAndGo) {
+    ArrayPool<float>& pool = ArrayPool<float>::instance();
+    pool.releaseSpare();
+    constexpr std::size_t made = 6;
+    std::future<void> maker =
+        keepSparesInBackground({{}, std::vector<std::size_t>(made, poolFloats)});
+    ASSERT_TRUE(maker.valid());
+    const SharedArray<float> source = countingArray(poolFloats);
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 2; ++round) {
+                SharedArray<float> copy(source);
+                const std::vector<float>& values = copy.mutate(mutex);
+                EXPECT_EQ(values.front(), 0.0f);
+                EXPECT_EQ(values.back(), static_cast<float>(poolFloats - 1));
+                // Released arrays of another size come and go beside the spares.
+                countingArray(poolFloats + 1);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    maker.get();
+    std::size_t spares = 0;
+    while (pool.take(poolFloats) != nullptr)
+        ++spares;
+    // At most the spares made ahead that no copy took, and the two newest released arrays.
+    EXPECT_LE(spares, made + 2);
+    EXPECT_EQ(source.get()[1], 1.0f);
+    pool.releaseSpare();
 }
 
 } // namespace

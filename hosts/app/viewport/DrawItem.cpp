@@ -22,6 +22,7 @@ void DrawItem::releaseGpu() {
     motionIndexCount = 0;
     linesUploaded = false;
     pointCount = 0;
+    keptHiddenSince = 0;
     lines.reset();
 }
 

@@ -71,6 +71,9 @@ struct DrawItem {
     uint64_t topologyKey = 0;
     uint64_t widthKey = 0;
     bool uploadedThisFrame = false;
+    // When the layer went hidden keeping its buffers (a count of display frames; 0: its buffers
+    // hold what it shows), until new geometry is uploaded into them.
+    uint64_t keptHiddenSince = 0;
     // Built by the renderer itself (surfaces, guide dots).
     std::vector<float> cpuPositions;
     std::vector<float> cpuNormals;

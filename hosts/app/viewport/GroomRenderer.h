@@ -8,6 +8,7 @@
 #include "app/viewport/BufferUpload.h"
 #include "app/viewport/DrawItem.h"
 #include "app/viewport/LinesSlices.h"
+#include "app/viewport/StrandCoverage.h"
 #include "display/DisplayFrame.h"
 #include "display/LodSelection.h"
 #include "display/SurfaceDepth.h"
@@ -117,9 +118,13 @@ public:
     bool continueLinesSlice(QRhiCommandBuffer* commands, QRhiRenderTarget* keep);
     // Later steps of the last lines frame are due.
     bool linesSliceOpen() const { return linesSlices_.open; }
-    // They wait for the frame's hidden segments to be left out (asideCullSegments): a step now
-    // would draw nothing.
+    // They wait for the frame's hidden segments to be left out (asideCullSegments), or for the
+    // fill of a layer another stands in for: a step now would draw nothing, or what the frame
+    // landing the fill draws anew.
     bool linesSliceWaits() const;
+    // Where that fill is done, ends the open steps undrawn (true): the frame after, which lands
+    // it, begins steps of its own, not drawn whole as one begun over a restarted frame.
+    bool leaveLinesSliceToLanding();
     const LinesSlices& linesSlices() const { return linesSlices_; }
     // The translucent strands pipeline has drawn nothing on this device yet (a lines frame's
     // steps give its first draw a step of its own).
@@ -266,6 +271,16 @@ private:
     };
 
     void meetDevice(QRhi* rhi);
+    // render's work, with the coverage render chose for the frame.
+    void renderFrame(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target,
+                     const OrbitCamera& camera, bool maySliceLines);
+    StrandCoverage strandCoverage() const;
+    void setStrandCoverage(const StrandCoverage& coverage);
+    // The staged upload of a visible layer a hidden one stands in for; null when none.
+    StagedStrandUpload* standingIn() const;
+    // After the frame's items are prepared: where a stand-in began (true), the frame takes the
+    // coverage it keeps and fills its uniforms again.
+    bool takeStandInCoverage(QRhiResourceUpdateBatch* batch, const FrameInputs& frame);
     // uploadGeometry's work but the uniforms: the item's CPU arrays, pending geometry (staged,
     // or left to a staged upload begun here) and colours.
     void uploadPendingWork(QRhi* rhi, QRhiResourceUpdateBatch* batch, DrawItem& item);
@@ -297,8 +312,14 @@ private:
     void runGpuPreview(QRhi* rhi, QRhiCommandBuffer* commands, bool lookdevActive);
     void prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch, const OrbitCamera& camera,
                         const FrameInputs& frame);
-    // The first visible strand layer item whose vertex buffers hold its lines; null when none.
+    // The first drawn strand layer item whose vertex buffers hold its lines; null when none.
     DrawItem* strandLinesItem() const;
+    // The frame draws the layer: a visible one, but not while a staged fill replaces what its
+    // buffers held hidden, and in its place the layer standing in for it.
+    bool drawsLayer(const DrawItem& item) const;
+    // The hidden strand layer that kept its buffers after the item's went hidden (a stroke's
+    // preview over the groom it edits), which may stand in for it; null when none.
+    DrawItem* keptStandIn(const DrawItem& item) const;
     // The uniforms of every range slot the frame draws, made where missing.
     void fillRangeUniforms(QRhi* rhi, QRhiResourceUpdateBatch* batch, const DrawItem& item,
                            const FrameInputs& frame);
@@ -400,6 +421,10 @@ private:
     void landPropColors();
 
     std::array<std::unique_ptr<DrawItem>, displayLayerCount> items_;
+    uint64_t displayFrames_ = 0;   // setDisplayFrame calls, for keptHiddenSince
+    StrandCoverage drawnCoverage_; // of the last frame
+    bool standInBegun_ = false;    // in the frame being drawn
+    bool standInStarted_ = false;  // the frame being drawn is a stand-in's first
     // What each layer shows: its last geometry and the colours given since, kept past the
     // upload.
     struct ShownLayer {

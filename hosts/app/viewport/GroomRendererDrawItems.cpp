@@ -15,6 +15,7 @@ bool GroomRenderer::setDisplayFrame(const DisplayFrame& frame) {
     // it and held the window 0.4 s on a CPU rasteriser.
     bool lookdevSceneChanged = false;
     bool drawnChanged = false;
+    ++displayFrames_;
     for (uint32_t i = 0; i < displayLayerCount; ++i) {
         const DisplayLayer& layer = frame.layers[i];
         DrawItem& item = *items_[i];
@@ -31,6 +32,8 @@ bool GroomRenderer::setDisplayFrame(const DisplayFrame& frame) {
                 if (!layer.keepPrevious) {
                     item.releaseGpu();
                     shown_[i] = ShownLayer();
+                } else if (item.positions || item.staged) {
+                    item.keptHiddenSince = displayFrames_;
                 }
             } else {
                 item.pendingGeometry = layer.geometry;

@@ -3,12 +3,14 @@
 #include "app/render/OrbitCamera.h"
 #include "app/render/buildPipelineSet.h"
 #include "app/viewport/GpuPreviewHook.h"
+#include "app/viewport/StagedStrandUpload.h"
 #include "app/viewport/StrandDraw.h"
 #include "app/viewport/ViewportUniforms.h"
 #include "display/focalPixels.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velloran::app {
 namespace {
@@ -24,6 +26,48 @@ bool showsTheStrands(uint32_t layer) { return displayLayerTable[layer].group == 
 
 void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target,
                            const OrbitCamera& camera, bool maySliceLines) {
+    const StrandCoverage asked = strandCoverage();
+    for (const auto& item : items_)
+        if (item->staged)
+            item->staged->mayLand = item->staged->fill->state() != StagedBufferFill::State::Running;
+    standInBegun_ = false;
+    if (const StagedStrandUpload* staged = standingIn(); staged && !staged->mayLand)
+        setStrandCoverage(staged->standInCoverage);
+    renderFrame(rhi, commands, target, camera, maySliceLines);
+    drawnCoverage_ = strandCoverage();
+    setStrandCoverage(asked);
+}
+
+StrandCoverage GroomRenderer::strandCoverage() const {
+    return {widthCoverage, widthScale, densityFraction};
+}
+
+void GroomRenderer::setStrandCoverage(const StrandCoverage& coverage) {
+    widthCoverage = coverage.widthCoverage;
+    widthScale = coverage.widthScale;
+    densityFraction = coverage.densityFraction;
+}
+
+StagedStrandUpload* GroomRenderer::standingIn() const {
+    for (const auto& item : items_)
+        if (item->visible && item->staged && item->staged->standIn)
+            return item->staged.get();
+    return nullptr;
+}
+
+bool GroomRenderer::takeStandInCoverage(QRhiResourceUpdateBatch* batch, const FrameInputs& frame) {
+    if (!std::exchange(standInBegun_, false))
+        return false;
+    const StagedStrandUpload* staged = standingIn();
+    if (!staged)
+        return false;
+    setStrandCoverage(staged->standInCoverage);
+    prepareItem(batch, *staged->standIn, frame, false);
+    return true;
+}
+
+void GroomRenderer::renderFrame(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTarget* target,
+                                const OrbitCamera& camera, bool maySliceLines) {
     if (rhi != rhi_)
         meetDevice(rhi);
     createPipelines(rhi, target->renderPassDescriptor(), target->sampleCount(), pipelines_);
@@ -57,6 +101,7 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
         prepareItem(batch, *items_[i], frame, lookdev && i == strandsLayer);
     prepareItem(batch, *guideDotsItem_, frame, false);
     prepareItem(batch, *overlayItem_, frame, false);
+    standInStarted_ = takeStandInCoverage(batch, frame);
 
     runGpuPreview(rhi, commands, lookdev);
 
@@ -87,13 +132,17 @@ void GroomRenderer::render(QRhi* rhi, QRhiCommandBuffer* commands, QRhiRenderTar
         for (auto& prop : propItems_)
             prepareItem(batch, *prop, plain, false);
         gpuPreviewPending_ = gpuPreviewPending_ || (gpuPreview_ && gpuPreview_->hasPendingRun());
+        standInStarted_ = takeStandInCoverage(batch, plain) || standInStarted_;
     }
     prepareStrands(rhi, batch, camera, frame);
     wholeStrandsDue_ = strandDraw_->thinned && !strandsDrawn_ && !inMotion;
     const bool firstStrands = !strandsDrawn_;
     strandsDrawn_ = strandsDrawn_ || layersToShow(true);
-    // A stroke's dabs land as partial uploads, one after another: those frames stay whole.
-    const bool strandsReplaced = strandUploads_ != strandUploadsBefore && !lastUploadPartial_;
+    // A stroke's dabs land as partial uploads, one after another: those frames stay whole. A
+    // stand-in's first frame draws the same strands, but after a release, whole, it held the
+    // window 460 ms of a CPU rasteriser's drawing at a million strands.
+    const bool strandsReplaced =
+        (strandUploads_ != strandUploadsBefore && !lastUploadPartial_) || standInStarted_;
     uint64_t firstStepEnd =
         planLinesSlices(maySliceLines, strandsReplaced, firstStrands, frame.size);
     // Drawn whole after all: its strands wait for their list here.
@@ -221,7 +270,8 @@ void GroomRenderer::createPipelines(QRhi* rhi, QRhiRenderPassDescriptor* pass, i
 void GroomRenderer::prepareItem(QRhiResourceUpdateBatch* batch, DrawItem& item,
                                 const FrameInputs& frame, bool skipped) {
     item.uploadedThisFrame = false;
-    if (!item.visible || skipped)
+    // A layer standing in for another is drawn hidden: it needs its uniforms.
+    if ((!item.visible && !drawsLayer(item)) || skipped)
         return;
     uploadGeometry(rhi_, batch, item);
     fillUniforms(batch, item.uniforms.get(), frame.viewProjection, item, frame, false);

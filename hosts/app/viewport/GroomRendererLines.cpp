@@ -101,7 +101,7 @@ void GroomRenderer::drawLines(QRhiCommandBuffer* commands, uint64_t from, uint64
     }
     bool afterStrands = false;
     for (const auto& item : items_) {
-        if (!item->visible || isOverlayKind(item->kind))
+        if (!drawsLayer(*item) || isOverlayKind(item->kind))
             continue;
         if (item.get() == strandDraw_->replacedItem) {
             drawLodStrands(commands, false, from, to, falls(opaqueEnd));

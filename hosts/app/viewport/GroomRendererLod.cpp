@@ -125,7 +125,8 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
     // A stroke draws its preview in a layer of its own while the groom waits hidden: the groom
     // its commit shows has the waiting one's grouping.
     for (const auto& other : items_) {
-        if (other.get() == item || other->visible || !isStrandKind(other->kind))
+        if (other.get() == item || drawsLayer(*other) || !isStrandKind(other->kind) ||
+            (other->staged && other->staged->standIn))
             continue;
         const StrandLines* held = other->staged            ? other->staged->lines.get()
                                   : other->pendingGeometry ? other->pendingGeometry->lines.get()
@@ -134,6 +135,7 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
             draw.lod.groupAhead(held->strands, lodClumpAttribute);
     }
     const Vec3f eye = camera.eye();
+    const LodView lastView = draw.view;
     draw.view = strandLodView(eye, camera.target - eye, frame.focalPixels, false, draw.lod.center(),
                               camera.target, draw.view);
     StrandLodSettings settings;
@@ -148,7 +150,13 @@ void GroomRenderer::prepareStrands(QRhi* rhi, QRhiResourceUpdateBatch* batch,
     // points a preview wrote, which the lines' own no longer tell.
     if (!thinsStrands() && item->linesUploaded)
         settings.stillEye = LodEye{eye, normalized(camera.target - eye)};
-    const LodSelection& selection = draw.lod.update(draw.view, settings);
+    // A stand-in's first frame keeps the list on show where the view and settings stayed: a
+    // repeat would only settle the choices' hysteresis, which with its list took 17-60 ms of a
+    // million strands' commit landing, and the frame that lands the fill chooses anew.
+    const bool keepSelection = standInStarted_ && draw.view == lastView &&
+                               settings == draw.lod.settings() && draw.lod.selection().valid;
+    const LodSelection& selection =
+        keepSelection ? draw.lod.selection() : draw.lod.update(draw.view, settings);
     if (!selection.valid)
         return;
 
@@ -275,7 +283,19 @@ bool GroomRenderer::landAsideCull(QRhi* rhi, QRhiResourceUpdateBatch* batch, boo
 
 bool GroomRenderer::linesSliceWaits() const {
     const StrandDraw& draw = *strandDraw_;
-    return linesSlices_.open && draw.culling && !draw.culling->done();
+    const StagedStrandUpload* staged = standingIn();
+    return linesSlices_.open &&
+           ((draw.culling && !draw.culling->done()) ||
+            (staged && staged->fill->state() == StagedBufferFill::State::Running));
+}
+
+bool GroomRenderer::leaveLinesSliceToLanding() {
+    const StagedStrandUpload* staged = standingIn();
+    if (!linesSlices_.open || !staged || staged->fill->state() == StagedBufferFill::State::Running)
+        return false;
+    linesSlices_.open = false;
+    linesSlices_.restarted = false;
+    return true;
 }
 
 bool GroomRenderer::thinsStrands() const {
@@ -291,14 +311,41 @@ bool GroomRenderer::layersToShow(bool strandsOnly) const {
     });
 }
 
+bool GroomRenderer::drawsLayer(const DrawItem& item) const {
+    const auto standInOf = [](const DrawItem& other) {
+        return other.visible && other.staged ? other.staged->standIn : nullptr;
+    };
+    if (item.visible)
+        return standInOf(item) == nullptr;
+    return std::any_of(items_.begin(), items_.end(),
+                       [&](const auto& other) { return standInOf(*other) == &item; });
+}
+
+DrawItem* GroomRenderer::keptStandIn(const DrawItem& item) const {
+    if (item.keptHiddenSince == 0)
+        return nullptr;
+    DrawItem* latest = nullptr;
+    for (const auto& other : items_) {
+        const StrandSet* strands = other->lines ? other->lines->strands.get() : nullptr;
+        if (other.get() == &item || other->visible || other->staged ||
+            other->keptHiddenSince <= item.keptHiddenSince || !isStrandKind(other->kind) ||
+            !strands || !other->positions ||
+            uint64_t(other->positions->size()) != 12 * strands->pointCount())
+            continue;
+        if (!latest || other->keptHiddenSince > latest->keptHiddenSince)
+            latest = other.get();
+    }
+    return latest;
+}
+
 DrawItem* GroomRenderer::strandLinesItem() const {
     // A stroke draws the strands dimmed, in layer 0: its dabs' frames are drawn through the
     // level of detail too, and thinned in its motion.
     for (const uint32_t id : {1u, 2u, 0u}) {
         DrawItem& candidate = *items_[id];
         const StrandSet* strands = candidate.lines ? candidate.lines->strands.get() : nullptr;
-        if (candidate.visible && isStrandKind(candidate.kind) && strands && candidate.positions &&
-            candidate.indices &&
+        if (drawsLayer(candidate) && isStrandKind(candidate.kind) && strands &&
+            candidate.positions && candidate.indices &&
             uint64_t(candidate.positions->size()) == 12 * strands->pointCount())
             return &candidate;
     }

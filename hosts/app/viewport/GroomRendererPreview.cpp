@@ -51,11 +51,12 @@ void GroomRenderer::runGpuPreview(QRhi* rhi, QRhiCommandBuffer* commands, bool l
         targets.pointCount = point.pointCount;
         busy = point.hairUploaded;
     } else {
-        // The strands, dim strands and coloured strands layers, in that order.
+        // The strands, dim strands and coloured strands layers, in that order; not buffers a
+        // staged fill writes in place.
         for (const uint32_t id : {1u, 0u, 2u}) {
             DrawItem& item = *items_[id];
             const uint64_t vertices = item.positions ? uint64_t(item.positions->size()) / 12 : 0;
-            if (item.visible && vertices != 0 && vertices == gpuPreview_->pointCount()) {
+            if (drawsLayer(item) && vertices != 0 && vertices == gpuPreview_->pointCount()) {
                 gpuPreviewItem_ = &item;
                 break;
             }

@@ -77,6 +77,16 @@ std::unique_ptr<QRhiBuffer> namedBuffer(QRhi* rhi, QRhiBuffer::Type type,
     return buffer;
 }
 
+// The buffer's own storage as a target of the fill; false where it has no name to give.
+bool addInPlace(QRhiBuffer& buffer, StagedBufferFill::Fill& fill) {
+    const QRhiBuffer::NativeBuffer native = buffer.nativeBuffer();
+    if (native.slotCount != 1 || !native.objects[0])
+        return false;
+    fill.targets.push_back(
+        {*static_cast<const GLuint*>(native.objects[0]), uint64_t(buffer.size()), true});
+    return true;
+}
+
 void ensureUniforms(QRhi* rhi, std::unique_ptr<QRhiBuffer>& buffer,
                     std::unique_ptr<QRhiShaderResourceBindings>& bindings) {
     if (!buffer) {
@@ -134,6 +144,7 @@ void GroomRenderer::uploadPendingWork(QRhi* rhi, QRhiResourceUpdateBatch* batch,
         ++strandUploads_;
         item.uploadedThisFrame = true;
         item.lines = lines;
+        item.keptHiddenSince = 0;
         item.pendingGeometry.reset();
         item.pendingChanges.reset();
     } else if (geometry) {
@@ -367,19 +378,25 @@ bool GroomRenderer::stageStrandWrites(QRhi* rhi, DrawItem& item,
         rhi->backend() != QRhi::OpenGLES2)
         return false;
     const QRhiBuffer::Type type = bufferType(use.strandLines);
+    const auto kept = [&](BufferSlot slot, uint64_t bytes) {
+        const QRhiBuffer* buffer = item.buffer(slot).get();
+        return buffer && uint64_t(buffer->size()) == bytes && buffer->type() == type &&
+               buffer->usage() == bufferUsage(slot, use.storage);
+    };
+    DrawItem* standIn = keptStandIn(item);
     uint64_t fresh = 0;
+    uint64_t inPlace = 0;
     for (const StrandWrite& write : writes) {
         for (const auto& [slot, bytes] : write.buffers) {
             // Refused here, with the usual message.
             if (bytes > bufferByteLimit_)
                 return false;
-            const QRhiBuffer* buffer = item.buffer(slot).get();
-            if (!buffer || uint64_t(buffer->size()) != bytes || buffer->type() != type ||
-                buffer->usage() != bufferUsage(slot, use.storage))
-                fresh += bytes;
+            (kept(slot, bytes) ? inPlace : fresh) += bytes;
         }
     }
-    if (fresh < stagedUploadBytes)
+    // Buffers of the same size were written here, 41-75 ms for a million strands' commit after
+    // a stroke: hidden behind the preview, they may be written aside while it stays on show.
+    if (fresh < stagedUploadBytes && (!standIn || fresh + inPlace < stagedUploadBytes))
         return false;
     if (!bufferWorker_ && rhi->makeThreadLocalNativeContextCurrent())
         bufferWorker_ = makeQtGLWorker();
@@ -394,6 +411,11 @@ bool GroomRenderer::stageStrandWrites(QRhi* rhi, DrawItem& item,
         StagedBufferFill::Fill fill;
         fill.write = write.write;
         for (const auto& [slot, bytes] : write.buffers) {
+            if (standIn && kept(slot, bytes)) {
+                if (!addInPlace(*item.buffer(slot), fill))
+                    return false;
+                continue;
+            }
             std::unique_ptr<QRhiBuffer> buffer =
                 namedBuffer(rhi, type, bufferUsage(slot, use.storage), bytes, fill);
             if (!buffer)
@@ -412,6 +434,9 @@ bool GroomRenderer::stageStrandWrites(QRhi* rhi, DrawItem& item,
     }
     staged->lines = lines;
     staged->dropped = dropped;
+    staged->standIn = standIn;
+    staged->standInCoverage = drawnCoverage_;
+    standInBegun_ = standInBegun_ || standIn;
     staged->fill = std::make_unique<StagedBufferFill>(*bufferWorker_, std::move(fills));
     item.staged = std::move(staged);
     return true;
@@ -419,9 +444,15 @@ bool GroomRenderer::stageStrandWrites(QRhi* rhi, DrawItem& item,
 
 bool GroomRenderer::landStagedStrands(DrawItem& item) {
     const StagedBufferFill::State state = item.staged->fill->state();
-    if (state == StagedBufferFill::State::Running)
+    if (state == StagedBufferFill::State::Running ||
+        (item.staged->standIn && !item.staged->mayLand))
         return false;
     if (state == StagedBufferFill::State::Failed) {
+        // Buffers filled in place hold undefined bytes now: the upload after is a full one.
+        if (item.staged->standIn) {
+            item.linesUploaded = false;
+            item.pendingChanges.reset();
+        }
         item.staged.reset();
         stagingFailed_ = true;
         return true;
@@ -433,8 +464,13 @@ bool GroomRenderer::landStagedStrands(DrawItem& item) {
     }
     for (BufferSlot slot : staged->dropped)
         item.buffer(slot).reset();
+    // Lines that came while the layer was hidden replace these at once, staged with storage of
+    // their own: the list of the layer on show stays in its buffer.
+    const bool replacedAtOnce = item.keptHiddenSince != 0 && item.pendingGeometry &&
+                                item.pendingGeometry->lines != staged->lines;
     std::unique_ptr<QRhiBuffer>& lodIndices = strandDraw_->indexBuffer;
-    if (staged->lodIndices && (!lodIndices || lodIndices->size() < staged->lodIndices->size())) {
+    if (staged->lodIndices && !replacedAtOnce &&
+        (!lodIndices || lodIndices->size() < staged->lodIndices->size())) {
         lodIndices = std::move(staged->lodIndices);
         strandDraw_->indexKey = 0;
     }
@@ -446,6 +482,9 @@ bool GroomRenderer::landStagedStrands(DrawItem& item) {
     item.pendingChanges.reset();
     if (item.pendingGeometry && item.pendingGeometry->lines == staged->lines)
         item.pendingGeometry.reset();
+    // Lines that came while the layer was hidden still replace what stood in for it.
+    if (!item.pendingGeometry)
+        item.keptHiddenSince = 0;
     return true;
 }
 
@@ -510,6 +549,7 @@ void GroomRenderer::uploadPlainGeometry(QRhi* rhi, QRhiResourceUpdateBatch* batc
     }
     item.linesUploaded = false;
     item.lines.reset();
+    item.keptHiddenSince = 0;
     item.uploadedThisFrame = true;
     item.pendingGeometry.reset();
     item.pendingChanges.reset();

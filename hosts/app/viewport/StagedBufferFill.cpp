@@ -18,7 +18,9 @@ bool fillBuffers(QOpenGLExtraFunctions& gl, const StagedBufferFill::Fill& fill) 
     for (const StagedBufferFill::Target& target : fill.targets) {
         // The copy-write target: the viewport's context never sees this binding.
         gl.glBindBuffer(GL_COPY_WRITE_BUFFER, target.name);
-        gl.glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(target.bytes), nullptr, GL_STATIC_DRAW);
+        if (!target.inPlace)
+            gl.glBufferData(GL_COPY_WRITE_BUFFER, GLsizeiptr(target.bytes), nullptr,
+                            GL_STATIC_DRAW);
         if (!fill.write) {
             dst.push_back(nullptr);
             continue;

@@ -21,6 +21,9 @@ public:
     struct Target {
         uint32_t name = 0;
         uint64_t bytes = 0;
+        // Written into the storage the buffer holds (of these bytes), which nothing draws until
+        // the fill is done; else given new storage first.
+        bool inPlace = false;
     };
     // Buffers one writer fills together, each mapped whole: dst[i] is targets[i]'s bytes.
     // Without a writer the buffers only get their storage, bytes undefined.

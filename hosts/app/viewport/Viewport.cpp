@@ -350,7 +350,11 @@ void Viewport::refineOffscreen() {
 }
 
 void Viewport::drawLinesStep() {
-    // Its strands wait for their list: a step now would draw nothing.
+    if (renderer_.leaveLinesSliceToLanding()) {
+        update();
+        return;
+    }
+    // Its strands wait for their list, or for the fill of what they stand in for.
     if (renderer_.linesSliceWaits()) {
         linesWaitTimer_->start();
         return;

@@ -1,4 +1,6 @@
 // Uploads checked by reading the GPU buffers back and by the renderer's upload log.
+#include "app/render/OffscreenTarget.h"
+#include "app/render/OrbitCamera.h"
 #include "app/render/tests/atThreadCounts.h"
 #include "app/render/tests/renderFixtures.h"
 #include "app/viewport/GroomRenderer.h"
@@ -476,6 +478,68 @@ TEST_P(GroomRendererUploadsGl, LinesThatCameDuringAStagedFillAreUploadedWholeAft
     EXPECT_FALSE(renderer.lastUploadPartial());
     EXPECT_EQ(item.lines, next->lines);
     expectStreams(rhi(), item, writtenStreams(*next->lines, false));
+}
+
+// A stroke's preview in layer 0 stands in for the groom hidden behind it: the commit's upload
+// of the same size is filled into the groom's own buffers on the worker while the preview stays
+// on show, and a frame begun after the fill shows the commit. Without a stand-in such an upload
+// is written at once.
+TEST_P(GroomRendererUploadsGl, ACommitBehindAStrokesPreviewIsFilledInPlaceWhileThePreviewShows) {
+    if (rhi()->backend() != QRhi::OpenGLES2)
+        GTEST_SKIP() << "only OpenGL fills buffers on a worker";
+    const StrandGrid grid{{0, 0, 0}, 60, 50, 0.01f, 24, 1.0f, 0.01f, 4, 0};
+    const auto scalp = gridScalp(2, 1.0f);
+    const auto groom = standingStrands(grid);
+    const auto preview = linesGeometry(movedStrands(*groom, {5}, {0, 1, 0}), scalp, true, nullptr);
+    const auto commit =
+        linesGeometry(movedStrands(*groom, {5, 2999}, {0, 1, 0}), scalp, true, nullptr);
+    OffscreenTarget target(QSize(32, 32), rhi(), 1);
+    renderer.setLookdev(false);
+    const auto frame = [&] { ASSERT_EQ(target.render(renderer, OrbitCamera(), false).frames, 1); };
+    const auto hiddenKeeping = [](DisplayFrame& frame, uint32_t id) {
+        frame.layers[id].id = id;
+        frame.layers[id].geometryChanged = true;
+        frame.layers[id].keepPrevious = true;
+    };
+    const auto shown = linesGeometry(groom, scalp, true, nullptr);
+    renderer.setDisplayFrame(layerFrame(1, shown));
+    frame();
+    const DrawItem& groomItem = renderer.layerItem(1);
+    const DrawItem& previewItem = renderer.layerItem(0);
+    const QRhiBuffer* const groomPositions = groomItem.positions.get();
+    ASSERT_NE(groomPositions, nullptr);
+
+    DisplayFrame stroke = layerFrame(0, preview);
+    hiddenKeeping(stroke, 1);
+    renderer.setDisplayFrame(stroke);
+    frame();
+    ASSERT_TRUE(previewItem.linesUploaded);
+
+    DisplayFrame landing = layerFrame(1, commit);
+    hiddenKeeping(landing, 0);
+    renderer.stagedUploadBytes = 1;
+    renderer.setDisplayFrame(landing);
+    frame();
+    ASSERT_NE(groomItem.staged, nullptr);
+    EXPECT_EQ(groomItem.staged->standIn, &previewItem);
+    EXPECT_EQ(groomItem.lines, shown->lines) << "the hidden groom is not on show yet";
+    expectStreams(rhi(), previewItem, writtenStreams(*preview->lines, false));
+
+    ASSERT_TRUE(stagedFillEnds(groomItem));
+    ASSERT_EQ(groomItem.staged->fill->state(), StagedBufferFill::State::Done);
+    frame();
+    EXPECT_EQ(groomItem.staged, nullptr);
+    EXPECT_EQ(groomItem.positions.get(), groomPositions) << "filled in place";
+    EXPECT_EQ(groomItem.lines, commit->lines);
+    EXPECT_EQ(groomItem.keptHiddenSince, 0u);
+    expectStreams(rhi(), groomItem, writtenStreams(*commit->lines, false));
+
+    const auto again = linesGeometry(groom, scalp, true, nullptr);
+    renderer.setDisplayFrame(layerFrame(1, again));
+    frame();
+    EXPECT_EQ(groomItem.staged, nullptr);
+    EXPECT_EQ(groomItem.lines, again->lines);
+    expectStreams(rhi(), groomItem, writtenStreams(*again->lines, false));
 }
 
 TEST_P(GroomRendererUploadsGl, ReleasingAnItemDuringAStagedFillDropsItAndLaterUploadsWork) {

@@ -105,10 +105,15 @@ bool WindowPicture::showMenu(const QString& name) {
     menuSnapshots_.clear();
     window_.parts_.presets.popupMenu();
     QCoreApplication::processEvents();
-    const auto grabMenu = [this](QMenu* menu) {
+    // Placed from the corner the menu was asked to open at: a window manager that places the
+    // window while the menu opens leaves the menus where the window was, not beside its overlay.
+    QMenu* presetsMenu = window_.menuActions().presetsMenu;
+    const QPoint corner = window_.parts_.presets.menuCorner();
+    const QPoint presetsMenuAt = presetsMenu->mapToGlobal(QPoint(0, 0));
+    const auto grabMenu = [&](QMenu* menu) {
         if (menu->isVisible())
-            menuSnapshots_.emplace_back(menu->grab(), window_.views().overlay->mapFromGlobal(
-                                                          menu->mapToGlobal(QPoint(0, 0))));
+            menuSnapshots_.emplace_back(menu->grab(),
+                                        corner + menu->mapToGlobal(QPoint(0, 0)) - presetsMenuAt);
     };
 
     QAction* addOns = nullptr;

@@ -286,11 +286,13 @@ void WindowPresets::fillMenu() {
 
 void WindowPresets::popupMenu() {
     fillMenu();
-    QMenu* menu = window_.menuActions().presetsMenu;
+    window_.menuActions().presetsMenu->popup(window_.views().overlay->mapToGlobal(menuCorner()));
+}
+
+QPoint WindowPresets::menuCorner() const {
     const QRect button = window_.views().overlay->presetsButtonRect();
-    const int height = menu->sizeHint().height();
-    menu->popup(
-        window_.views().overlay->mapToGlobal(QPoint(button.left(), button.top() - height - 6)));
+    const int height = window_.menuActions().presetsMenu->sizeHint().height();
+    return {button.left(), button.top() - height - 6};
 }
 
 void WindowPresets::copyGraph() {

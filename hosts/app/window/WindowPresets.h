@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 namespace velloran::app {
@@ -27,6 +28,8 @@ public:
     void fillMenu();
     // Refills the menu and opens it just above the overlay's Presets button.
     void popupMenu();
+    // Where popupMenu opens the menu as it is filled now: its top-left in the overlay.
+    QPoint menuCorner() const;
 
 private:
     bool graphShown() const;

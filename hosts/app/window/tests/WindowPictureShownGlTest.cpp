@@ -245,6 +245,43 @@ TEST(MainWindowCaptureShownGl, TheMenuHookGrabsThePresetsCascadeAtItsMenus) {
     closeMenus(window);
 }
 
+// A window manager may place the window while the menu opens, after the menu's place on the
+// screen was chosen: the grabbed cascade still sits above the Presets button, each level where
+// it opened beside the one before.
+TEST(MainWindowCaptureShownGl,
+     TheMenuHookPlacesTheCascadeAboveTheButtonWhenTheWindowMovesMeanwhile) {
+    const PresetFolders folders;
+    MainWindow window;
+    showGroom(window, QSize(560, 400));
+    PresetFolders::write(folders.first, "bob", presetText(*window.document(), "Bob", "Add-ons"));
+    QMenu* presetsMenu = window.menuActions().presetsMenu;
+    const QPoint moved = window.pos() + QPoint(120, 80);
+    QObject::connect(presetsMenu, &QMenu::aboutToShow, &window, [&] {
+        window.move(moved);
+        QTest::qWaitFor([&] { return window.pos() == moved; }, 2000);
+    });
+
+    ASSERT_TRUE(window.parts().picture.showMenu("presets"));
+    ASSERT_EQ(window.pos(), moved) << "the window moved while the menu opened";
+    const WindowPicture::MenuSnapshots& snapshots = window.parts().picture.menuSnapshots();
+    ASSERT_EQ(snapshots.size(), 3u);
+    const QRect button = window.views().overlay->presetsButtonRect();
+    EXPECT_EQ(snapshots[0].second,
+              QPoint(button.left(), button.top() - presetsMenu->sizeHint().height() - 6));
+    QMenu* addOns = nullptr;
+    for (QAction* action : presetsMenu->actions())
+        if (action->text() == "Add-ons")
+            addOns = QMenu::menuInAction(action);
+    ASSERT_NE(addOns, nullptr);
+    const QMenu* menus[] = {presetsMenu, addOns, QMenu::menuInAction(addOns->actions().first())};
+    for (int level = 1; level < 3; ++level) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(snapshots[level].second - snapshots[0].second,
+                  menus[level]->mapToGlobal(QPoint(0, 0)) - presetsMenu->mapToGlobal(QPoint(0, 0)));
+    }
+    closeMenus(window);
+}
+
 TEST(MainWindowCaptureShownGl, ThePresetsMenuOpensJustAboveItsButton) {
     MainWindow window;
     showGroom(window, QSize(560, 400));

@@ -59,16 +59,22 @@ void addNoPresetsLines(QMenu& menu, QString listingFailure) {
 
 bool WindowPresets::graphShown() const { return !window_.views().graphView->isHidden(); }
 
-bool WindowPresets::applyPreset(const QString& preset) {
+QString WindowPresets::presetFileFor(const QString& preset, const QString& noGroom) {
     if (!window_.document()) {
-        window_.report(MainWindow::tr("No groom open to apply the preset %1 to").arg(preset), true);
-        return false;
+        window_.report(noGroom, true);
+        return {};
     }
     const QString path = resolvePresetPath(preset);
-    if (path.isEmpty()) {
+    if (path.isEmpty())
         window_.report(MainWindow::tr("No preset named %1").arg(preset), true);
+    return path;
+}
+
+bool WindowPresets::applyPreset(const QString& preset) {
+    const QString path = presetFileFor(
+        preset, MainWindow::tr("No groom open to apply the preset %1 to").arg(preset));
+    if (path.isEmpty())
         return false;
-    }
     PresetApplied applied;
     const std::string failure = applyPresetFile(*window_.document(), path.toStdString(), &applied);
     if (!failure.empty()) {
@@ -88,16 +94,10 @@ bool WindowPresets::applyPreset(const QString& preset) {
 }
 
 bool WindowPresets::insertPreset(const QString& preset) {
-    if (!window_.document()) {
-        window_.report(MainWindow::tr("No groom open to insert the preset %1 into").arg(preset),
-                       true);
+    const QString path = presetFileFor(
+        preset, MainWindow::tr("No groom open to insert the preset %1 into").arg(preset));
+    if (path.isEmpty())
         return false;
-    }
-    const QString path = resolvePresetPath(preset);
-    if (path.isEmpty()) {
-        window_.report(MainWindow::tr("No preset named %1").arg(preset), true);
-        return false;
-    }
     const std::string after =
         graphShown() ? window_.views().graphView->state().currentNode : std::string();
     PresetApplied inserted;

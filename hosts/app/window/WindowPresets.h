@@ -33,6 +33,9 @@ public:
 
 private:
     bool graphShown() const;
+    // The preset's file, or empty once the reason is reported: no groom open (`noGroom`) or no
+    // preset of that name.
+    QString presetFileFor(const QString& preset, const QString& noGroom);
 
     MainWindow& window_;
 };

@@ -191,29 +191,40 @@ TEST(MainWindowOffscreenGl, TheCardViewDrawsNoStrands) {
     EXPECT_EQ(pixelsAwayFrom(cards, background), 0);
 }
 
+// Bakes the shown groom's cards at 64 px and overwrites their preview with one opaque red.
+::testing::AssertionResult bakeRedPreview(MainWindow& window) {
+    if (!window.parts().cardBake.bakeTo({}, {}, 64, 1.0f))
+        return ::testing::AssertionFailure() << window.lastMessage().toStdString();
+    const CardBakeResult* bake = window.document()->cardBake();
+    if (!bake || !window.shown().cards.surface)
+        return ::testing::AssertionFailure() << "no bake shown";
+    QImage red(64, 64, QImage::Format_RGBA8888);
+    red.fill(QColor(230, 10, 10));
+    if (!red.save(QString::fromStdString(bake->preview)))
+        return ::testing::AssertionFailure() << "the preview was not overwritten";
+    return ::testing::AssertionSuccess();
+}
+
+// The groom framed whole and rendered offscreen at 160 x 120, saved among the screenshots as
+// `name`; null when nothing was rendered.
+QImage framedShot(MainWindow& window, const char* name) {
+    window.frameAll();
+    const QImage image = window.parts().offscreen.render(QSize(160, 120), 1, nullptr, nullptr,
+                                                         nullptr, nullptr, nullptr);
+    const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
+    EXPECT_TRUE(!image.isNull() && folder.mkpath(QStringLiteral(".")) &&
+                image.save(folder.filePath(QString::fromLatin1(name))));
+    return image;
+}
+
 // The baked cards show their bake's colour: the preview is overwritten with one red, opaque
 // everywhere, so that every card pixel must come out red, whatever the light.
 TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
     MainWindow window;
-    window.setDocument(windowtest::cardsGroom((test::testFolder() / "hero.groom").string()));
-    window.views().displayPage->scalpCheck()->setChecked(false);
-    window.views().displayPage->guidesCheck()->setChecked(false);
-    ASSERT_TRUE(window.parts().cardBake.bakeTo({}, {}, 64, 1.0f))
-        << window.lastMessage().toStdString();
-    const CardBakeResult* bake = window.document()->cardBake();
-    ASSERT_NE(bake, nullptr);
-    ASSERT_NE(window.shown().cards.surface, nullptr);
-    QImage red(64, 64, QImage::Format_RGBA8888);
-    red.fill(QColor(230, 10, 10));
-    ASSERT_TRUE(red.save(QString::fromStdString(bake->preview)));
-    window.frameAll();
-
-    const QImage image = window.parts().offscreen.render(QSize(160, 120), 1, nullptr, nullptr,
-                                                         nullptr, nullptr, nullptr);
+    windowtest::showCardsGroomAlone(window, "hero.groom");
+    ASSERT_TRUE(bakeRedPreview(window));
+    const QImage image = framedShot(window, "offscreen-baked-cards.png");
     ASSERT_FALSE(image.isNull());
-    const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
-    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
-    EXPECT_TRUE(image.save(folder.filePath("offscreen-baked-cards.png")));
     const QColor background = window.views().viewport->renderer().background;
     int cardPixels = 0;
     int notRed = 0;
@@ -235,25 +246,10 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirTexturesColour) {
 TEST(MainWindowOffscreenGl, BakedCardsDrawnAsLinesTakeTheirColourMapsColour) {
     MainWindow window;
     window.parts().viewSettings.setLookdev(false);
-    window.setDocument(windowtest::cardsGroom((test::testFolder() / "lines.groom").string()));
-    window.views().displayPage->scalpCheck()->setChecked(false);
-    window.views().displayPage->guidesCheck()->setChecked(false);
-    ASSERT_TRUE(window.parts().cardBake.bakeTo({}, {}, 64, 1.0f))
-        << window.lastMessage().toStdString();
-    const CardBakeResult* bake = window.document()->cardBake();
-    ASSERT_NE(bake, nullptr);
-    ASSERT_NE(window.shown().cards.surface, nullptr);
-    QImage redMap(64, 64, QImage::Format_RGBA8888);
-    redMap.fill(QColor(230, 10, 10));
-    ASSERT_TRUE(redMap.save(QString::fromStdString(bake->preview)));
-    window.frameAll();
-
-    const QImage image = window.parts().offscreen.render(QSize(160, 120), 1, nullptr, nullptr,
-                                                         nullptr, nullptr, nullptr);
+    windowtest::showCardsGroomAlone(window, "lines.groom");
+    ASSERT_TRUE(bakeRedPreview(window));
+    const QImage image = framedShot(window, "offscreen-baked-cards-lines.png");
     ASSERT_FALSE(image.isNull());
-    const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
-    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
-    EXPECT_TRUE(image.save(folder.filePath("offscreen-baked-cards-lines.png")));
     // The lines draw the strands too, in their own browns: only grey and red pixels tell.
     const QColor background = window.views().viewport->renderer().background;
     int red = 0;
@@ -276,9 +272,7 @@ TEST(MainWindowOffscreenGl, BakedCardsDrawnAsLinesTakeTheirColourMapsColour) {
 // same hair as before it, though the groom's strands were not evaluated anew.
 TEST(MainWindowOffscreenGl, AfterACardBakeLookdevDrawsTheHairAgainInGroomMode) {
     MainWindow window;
-    window.setDocument(windowtest::cardsGroom((test::testFolder() / "bald.groom").string()));
-    window.views().displayPage->scalpCheck()->setChecked(false);
-    window.views().displayPage->guidesCheck()->setChecked(false);
+    windowtest::showCardsGroomAlone(window, "bald.groom");
     window.frameAll();
     quickLook(window);
     ASSERT_TRUE(window.shown().lookdevOn);
@@ -334,9 +328,7 @@ PixelsAway coveredMean(const std::vector<uint8_t>& rgba) {
 // with Maps off in their strands' colour, never flat white.
 TEST(MainWindowOffscreenGl, BakedCardsDrawInTheirColourMapsColourAndWithoutMapsInTheStrands) {
     MainWindow window;
-    window.setDocument(windowtest::cardsGroom((test::testFolder() / "brown.groom").string()));
-    window.views().displayPage->scalpCheck()->setChecked(false);
-    window.views().displayPage->guidesCheck()->setChecked(false);
+    windowtest::showCardsGroomAlone(window, "brown.groom");
     window.frameAll();
     quickLook(window);
     ASSERT_TRUE(window.parts().offscreen.prepare(QSize(160, 120)));

@@ -155,9 +155,7 @@ QColor meanAwayFrom(const QImage& image, QColor background, int& count) {
 // waits for look-dev's image, where the cards show their colour map's colour.
 TEST(MainWindowCaptureShownGl, TheCaptureWaitsForLookdevsImageWhereTheLinesStandIn) {
     MainWindow window;
-    window.setDocument(windowtest::cardsGroom((test::testFolder() / "capture.groom").string()));
-    window.views().displayPage->scalpCheck()->setChecked(false);
-    window.views().displayPage->guidesCheck()->setChecked(false);
+    windowtest::showCardsGroomAlone(window, "capture.groom");
     LightingSetup lighting = window.views().lookPanel->lighting();
     for (Light& light : lighting.lights)
         light.shadows = false;
@@ -258,7 +256,7 @@ TEST(MainWindowCaptureShownGl,
     const QPoint moved = window.pos() + QPoint(120, 80);
     QObject::connect(presetsMenu, &QMenu::aboutToShow, &window, [&] {
         window.move(moved);
-        QTest::qWaitFor([&] { return window.pos() == moved; }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.pos() == moved; }, 2000));
     });
 
     ASSERT_TRUE(window.parts().picture.showMenu("presets"));

@@ -2,8 +2,11 @@
 
 #include "windowFixtures.h"
 
+#include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
+#include "testing/TestFolder.h"
 
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStringList>
@@ -21,6 +24,12 @@ std::unique_ptr<GroomDocument> cardsGroom(const std::string& path) {
     EXPECT_EQ(refusal, "");
     document->modified = false;
     return document;
+}
+
+void showCardsGroomAlone(MainWindow& window, const std::string& name) {
+    window.setDocument(cardsGroom((test::testFolder() / name).string()));
+    window.views().displayPage->scalpCheck()->setChecked(false);
+    window.views().displayPage->guidesCheck()->setChecked(false);
 }
 
 std::unique_ptr<GroomDocument> simulationGroom(const std::string& path) {

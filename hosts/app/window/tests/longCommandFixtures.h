@@ -21,6 +21,9 @@ namespace velloran::app::windowtest {
 
 // The fixture groom (no probe) with a Cards node in front of its output.
 std::unique_ptr<GroomDocument> cardsGroom(const std::string& path = {});
+// The window shows cardsGroom, saved as `name` in the test's folder, without its scalp and guides:
+// only the strands and the cards draw.
+void showCardsGroomAlone(MainWindow& window, const std::string& name);
 // The fixture groom (no probe) with a Simulate node "simulate" between the guides and the
 // Interpolate, simulating only when asked ("cached"), its change not marked.
 std::unique_ptr<GroomDocument> simulationGroom(const std::string& path = {});

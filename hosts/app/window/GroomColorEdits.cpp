@@ -42,11 +42,7 @@ void GroomColorEdits::edited(const std::string& param, const nlohmann::json& val
         // A refused release still ends the drag, and the live values already applied become
         // one step, so the next drag starts from its own value and nothing stays un-undoable.
         if (!live && dragging_) {
-            dragging_ = false;
-            const std::string recorded = document->recordParamChange(
-                node, param, before_, document->paramValue(node, param));
-            if (!recorded.empty())
-                window_.report(QString::fromStdString(recorded), true);
+            recordDrag(node, param);
             window_.refreshUndoRedo();
         }
         refused(error);

@@ -3,21 +3,13 @@
 #include "app/window/MainWindow.h"
 
 #include "app/document/GroomDocument.h"
-#include "app/lending/FirstEvaluation.h"
 #include "app/meshfile/readMeshFile.h"
 #include "app/overlay/OverlayHost.h"
-#include "app/tools/ReferenceWindow.h"
-#include "app/tools/TransferWindow.h"
-#include "app/ui/WindowFit.h"
 #include "app/window/WaitCursor.h"
 #include "app/window/recentFileList.h"
-#include "app/window/windowSettingsKeys.h"
 #include "app/window/withPathNamed.h"
 
-#include <QCloseEvent>
 #include <QFileInfo>
-#include <QSettings>
-#include <QWindow>
 
 #include <exception>
 
@@ -144,11 +136,9 @@ bool GroomFiles::reload() {
 }
 
 void GroomFiles::askReload() {
-    if (!window_.document() || window_.document()->filePath.empty()) {
-        window_.report(MainWindow::tr("No groom file to reload from: save the groom first"), true);
-        return;
-    }
-    if (!window_.interactive_ || !window_.document()->modified) {
+    // Without a file reload says why; unattended, or without changes, nothing is lost.
+    if (!window_.interactive_ || !window_.document() || window_.document()->filePath.empty() ||
+        !window_.document()->modified) {
         reload();
         return;
     }

@@ -1,10 +1,11 @@
 #include "app/window/InterfaceStates.h"
+
+#include "app/window/MainWindow.h"
+
 #include "app/document/GroomDocument.h"
 #include "app/overlay/LookCard.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/MapsPanel.h"
-
-#include "app/window/MainWindow.h"
 
 namespace velloran::app {
 

@@ -3,12 +3,13 @@
 #include "app/lending/progressPacer.h"
 
 #include <QElapsedTimer>
-#include <QMetaObject>
 #include <QObject>
 
 namespace velloran::app {
 
-BackgroundCommand::BackgroundCommand(QObject* context) : context_(context) {}
+BackgroundCommand::BackgroundCommand(QObject* context) {
+    handover_.moveToThread(context->thread());
+}
 
 BackgroundCommand::~BackgroundCommand() {
     stopped_ = true;
@@ -27,20 +28,15 @@ bool BackgroundCommand::start(Work work, Shown shown, std::function<void()> done
             clock.start();
             const Progress progress = [&](std::size_t finished, std::size_t total) {
                 if (pacer.due(finished, total, clock.elapsed()))
-                    QMetaObject::invokeMethod(
-                        context_, [shown, finished, total] { shown(finished, total); },
-                        Qt::QueuedConnection);
+                    handover_.post([shown, finished, total] { shown(finished, total); });
                 return !stopped_.load();
             };
             work(progress);
             // Queued after the last report, so that the end is seen after it.
-            QMetaObject::invokeMethod(
-                context_,
-                [this, done] {
-                    worker_.join();
-                    done();
-                },
-                Qt::QueuedConnection);
+            handover_.post([this, done] {
+                worker_.join();
+                done();
+            });
         });
     return true;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "app/lending/ThreadHandover.h"
+
 #include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <thread>
-
-class QObject;
 
 namespace velloran::app {
 
@@ -37,7 +37,7 @@ public:
     bool running() const { return worker_.joinable(); }
 
 private:
-    QObject* context_;
+    ThreadHandover handover_;
     std::thread worker_;
     std::atomic<bool> stopped_{false};
 };

@@ -3,7 +3,6 @@
 #include "app/document/GroomDocument.h"
 #include "session/GroomScene.h"
 
-#include <QMetaObject>
 #include <QObject>
 
 #include <exception>
@@ -38,7 +37,7 @@ LoadedGroom makeAndEvaluate(const GroomLoad::Make& make, const EvaluationRequest
 
 } // namespace
 
-GroomLoad::GroomLoad(QObject* context) : context_(context) {}
+GroomLoad::GroomLoad(QObject* context) { handover_.moveToThread(context->thread()); }
 
 GroomLoad::~GroomLoad() {
     if (working_)
@@ -70,9 +69,7 @@ void GroomLoad::run(const std::shared_ptr<Job>& job) {
         if (job->cancelled.load())
             loaded.document.reset();
         auto carried = std::make_shared<LoadedGroom>(std::move(loaded));
-        QMetaObject::invokeMethod(
-            context_, [this, job, carried] { finish(job, std::move(*carried)); },
-            Qt::QueuedConnection);
+        handover_.post([this, job, carried] { finish(job, std::move(*carried)); });
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/lending/FirstEvaluation.h"
+#include "app/lending/ThreadHandover.h"
 #include "session/EvaluationRequest.h"
 
 #include <atomic>
@@ -8,8 +9,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-
-class QObject;
 
 namespace velloran::app {
 
@@ -53,7 +52,7 @@ private:
     void run(const std::shared_ptr<Job>& job);
     void finish(const std::shared_ptr<Job>& job, LoadedGroom loaded);
 
-    QObject* context_;
+    ThreadHandover handover_;
     // The one worker, joined when its job's end lands.
     std::thread worker_;
     // Made on the worker (cancelled or not) until its end landed.

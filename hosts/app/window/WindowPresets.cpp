@@ -59,6 +59,17 @@ void addNoPresetsLines(QMenu& menu, QString listingFailure) {
 
 bool WindowPresets::graphShown() const { return !window_.views().graphView->isHidden(); }
 
+void WindowPresets::showGraphEdit(const std::optional<std::string>& select) {
+    window_.graphChanged();
+    if (!graphShown())
+        return;
+    NodeGraphView* const view = window_.views().graphView;
+    view->reload();
+    if (select)
+        view->selectNode(*select);
+    view->frameAll();
+}
+
 QString WindowPresets::presetFileFor(const QString& preset, const QString& noGroom) {
     if (!window_.document()) {
         window_.report(noGroom, true);
@@ -83,11 +94,7 @@ bool WindowPresets::applyPreset(const QString& preset) {
                        true);
         return false;
     }
-    window_.graphChanged();
-    if (graphShown()) {
-        window_.views().graphView->reload();
-        window_.views().graphView->frameAll();
-    }
+    showGraphEdit();
     window_.note(
         MainWindow::tr("Applied the preset %1").arg(QString::fromStdString(presetReport(applied))));
     return true;
@@ -109,12 +116,7 @@ bool WindowPresets::insertPreset(const QString& preset) {
                        true);
         return false;
     }
-    window_.graphChanged();
-    if (graphShown()) {
-        window_.views().graphView->reload();
-        window_.views().graphView->selectNode(inserted.compoundName);
-        window_.views().graphView->frameAll();
-    }
+    showGraphEdit(inserted.compoundName);
     const QString afterText = inserted.afterNode.empty()
                                   ? MainWindow::tr("the last node")
                                   : QString::fromStdString(inserted.afterNode);
@@ -322,11 +324,7 @@ void WindowPresets::pasteGraph() {
         window_.report(QString::fromStdString(failure), true);
         return;
     }
-    window_.graphChanged();
-    if (graphShown()) {
-        window_.views().graphView->reload();
-        window_.views().graphView->frameAll();
-    }
+    showGraphEdit();
     window_.note(MainWindow::tr("Pasted %1 (Ctrl+Z undoes it)")
                      .arg(QString::fromStdString(presetReport(pasted))));
 }

@@ -3,6 +3,9 @@
 #include <QPoint>
 #include <QString>
 
+#include <optional>
+#include <string>
+
 namespace velloran::app {
 
 class MainWindow;
@@ -36,6 +39,9 @@ private:
     // The preset's file, or empty once the reason is reported: no groom open (`noGroom`) or no
     // preset of that name.
     QString presetFileFor(const QString& preset, const QString& noGroom);
+    // After an edit that added nodes: the shown graph view reloads and frames them all, with
+    // `select` chosen when one is given.
+    void showGraphEdit(const std::optional<std::string>& select = std::nullopt);
 
     MainWindow& window_;
 };

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -190,16 +191,17 @@ std::string anchorName(const Json& target, const std::string& picked) {
     return anchor;
 }
 
-// The anchor's place; every node right of it moves one spacing further right.
-std::pair<double, double> makeRoomAfter(Json& target, const Json& anchor) {
+// The anchor's place; every node right of it moves one spacing further right. None when the
+// anchor has no place of its own: the graph view lays such nodes out by their links.
+std::optional<std::pair<double, double>> makeRoomAfter(Json& target, const Json& anchor) {
     const auto ui = anchor.find("ui");
     if (ui == anchor.end() || !ui->is_object())
-        return {0.0, 0.0};
+        return std::nullopt;
     const double x = ui->value("x", 0.0);
     const double y = ui->value("y", 0.0);
     const auto nodes = target.find("nodes");
     if (nodes == target.end() || !nodes->is_array())
-        return {x, y};
+        return std::pair{x, y};
     for (Json& node : *nodes) {
         if (!node.is_object())
             continue;
@@ -210,7 +212,7 @@ std::pair<double, double> makeRoomAfter(Json& target, const Json& anchor) {
         if (nodeX > x)
             (*nodeUi)["x"] = nodeX + layoutSpacing;
     }
-    return {x, y};
+    return std::pair{x, y};
 }
 
 // The target connections reading the anchor's strands, as (node, input).
@@ -264,7 +266,7 @@ std::string insertPresetGraph(const std::string& graphText, const std::string& p
     const Json* anchorNode = findGraphNode(target, after);
     if (anchorNode == nullptr)
         fail("no node named " + after + " to insert after");
-    const auto [x, y] = makeRoomAfter(target, *anchorNode);
+    const std::optional<std::pair<double, double>> place = makeRoomAfter(target, *anchorNode);
     const auto consumers = strandsConsumers(target, after);
     GraphJson graph = parseGraphJson(target.dump());
     if (graph.outputType(after, {}) != "Strands")
@@ -279,7 +281,14 @@ std::string insertPresetGraph(const std::string& graphText, const std::string& p
     }
 
     const std::string name = graph.uniqueName(nameBase.empty() ? std::string("look") : nameBase);
-    graph.addNode("Compound", name, look.params.dump(), x + layoutSpacing, y);
+    if (place) {
+        graph.addNode("Compound", name, look.params.dump(), place->first + layoutSpacing,
+                      place->second);
+    } else {
+        // Placed among nodes the view lays out, it would cover the one laid out there.
+        graph.addNode("Compound", name, look.params.dump());
+        graph.nodes().back().erase("ui");
+    }
     for (const auto& [node, input] : consumers)
         graph.connectInput(name, node, input);
     graph.connectInput(after, name, "strands");

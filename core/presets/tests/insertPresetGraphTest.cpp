@@ -95,7 +95,9 @@ TEST(InsertPresetGraph, InsertsTheLookAsOneCompoundBeforeTheOutput) {
     EXPECT_EQ(created, "soft");
     const Json compound = compoundOf(text, "soft");
     EXPECT_EQ(compound.at("type"), "Compound");
-    EXPECT_EQ(compound.at("ui").dump(), R"({"x":240.0,"y":0.0})");
+    // Its anchor has no place, so neither has it: the view lays it out by its links, where a
+    // place of its own would cover the node laid out there.
+    EXPECT_FALSE(compound.contains("ui")) << compound.at("ui").dump();
     const Json& definition = compound.at("params").at("definition");
     const Json& inner = definition.at("graph");
     EXPECT_EQ(inner.at("output"), "collide2");

@@ -8,6 +8,7 @@
 #include "app/ui/graphColors.h"
 
 #include <QPainterPathStroker>
+#include <QRectF>
 
 #include <algorithm>
 #include <cmath>
@@ -210,10 +211,11 @@ void layoutUnplaced(std::vector<NodeItem>& nodes, const std::vector<NodeConnecti
             break;
     }
     const int deepest = *std::max_element(depth.begin(), depth.end());
+    // The bands are measured with the placed nodes too, so that a node added to a laid-out graph
+    // goes to its own band rather than to the top of the first.
     std::vector<int> count(std::size_t(deepest) + 1, 0);
     for (std::size_t i = 0; i < nodes.size(); ++i)
-        if (unplaced(nodes[i]))
-            ++count[std::size_t(depth[i])];
+        ++count[std::size_t(depth[i])];
     std::map<int, int> bandRows;
     for (std::size_t d = 0; d < count.size(); ++d)
         if (count[d] > 0) {
@@ -226,14 +228,26 @@ void layoutUnplaced(std::vector<NodeItem>& nodes, const std::vector<NodeConnecti
         bandTop[band] = top;
         top += rows * geo::layoutRowStep + geo::layoutBandGap;
     }
+    std::vector<QRectF> taken;
+    for (const NodeItem& node : nodes)
+        if (!unplaced(node))
+            taken.emplace_back(node.pos, node.size);
+    const auto covers = [&taken](const QRectF& rect) {
+        return std::any_of(taken.begin(), taken.end(),
+                           [&rect](const QRectF& other) { return other.intersects(rect); });
+    };
     std::vector<int> row(count.size(), 0);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         if (!unplaced(nodes[i]))
             continue;
         const int d = depth[i];
-        const QPointF pos((d % geo::layoutBandColumns) * geo::layoutColumnStep,
+        // Down its column past the nodes placed before this layout.
+        QPointF pos;
+        do {
+            pos = QPointF((d % geo::layoutBandColumns) * geo::layoutColumnStep,
                           row[std::size_t(d)]++ * geo::layoutRowStep +
                               bandTop[d / geo::layoutBandColumns]);
+        } while (covers(QRectF(pos, nodes[i].size)));
         nodes[i].pos = pos;
         placed[nodes[i].name] = pos;
     }

@@ -116,7 +116,8 @@ std::vector<NodeItem> readNodeItems(const GroomDocument& document,
                                     const std::map<std::string, QPointF>& placed);
 NodeNameIndex nodeNameIndex(const std::vector<NodeItem>& nodes);
 // Places every node whose x is NaN in columns by longest path from the sources, seven columns a
-// band, and records the places in `placed`.
+// band, each further down its column where it would cover a node placed before, and records the
+// places in `placed`.
 void layoutUnplaced(std::vector<NodeItem>& nodes, const std::vector<NodeConnection>& connections,
                     const NodeNameIndex& index, std::map<std::string, QPointF>& placed);
 // The connections whose nodes and input name match items, in order, with their paths; an output

@@ -71,6 +71,31 @@ TEST(graphItems, UnplacedNodesGoInColumnsByLongestPathSevenABand) {
     EXPECT_EQ(positions.at("n8"), QPointF(230, 180));
 }
 
+// As the view meets a node inserted after a laid-out graph's eighth node: it goes to the second
+// band, below the node laid out at its depth, not onto the first band's row.
+TEST(graphItems, ANodeAddedToALaidOutGraphCoversNone) {
+    std::vector<std::string> names;
+    std::vector<NodeConnection> links;
+    for (int i = 0; i < 9; ++i) {
+        names.push_back("n" + std::to_string(i));
+        if (i > 0)
+            links.push_back({names[std::size_t(i) - 1], "", names.back(), "in0"});
+    }
+    std::map<std::string, QPointF> positions;
+    placed(names, links, positions);
+    std::vector<NodeItem> nodes;
+    for (const std::string& name : names)
+        nodes.push_back(nodeItem(name, positions.at(name), {"Strands"}, {"Strands"}));
+    nodes.push_back(nodeItem("added", {unplaced, 0}, {"Strands"}, {"Strands"}));
+    links.push_back({"n7", "", "added", "in0"});
+    layoutUnplaced(nodes, links, nodeNameIndex(nodes), positions);
+    const NodeItem& added = nodes.back();
+    EXPECT_EQ(added.pos, QPointF(230, 300));
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
+        EXPECT_FALSE(QRectF(nodes[i].pos, nodes[i].size).intersects(QRectF(added.pos, added.size)))
+            << nodes[i].name;
+}
+
 TEST(graphItems, PlacedNodesKeepTheirPlaceAndACycleEndsTheLayering) {
     std::vector<NodeItem> nodes = {nodeItem("fixed", {500, 500}, {"Strands"}, {"Strands"}),
                                    nodeItem("a", {unplaced, 0}, {"Strands"}, {"Strands"}),

@@ -48,6 +48,15 @@ std::vector<QPointF> placed(const std::vector<std::string>& names,
     return result;
 }
 
+// n0 -> n1 -> ... -> n8: two bands of the layout.
+void nineInAChain(std::vector<std::string>& names, std::vector<NodeConnection>& links) {
+    for (int i = 0; i < 9; ++i) {
+        names.push_back("n" + std::to_string(i));
+        if (i > 0)
+            links.push_back({names[std::size_t(i) - 1], "", names.back(), "in0"});
+    }
+}
+
 TEST(graphItems, UnplacedNodesGoInColumnsByLongestPathSevenABand) {
     std::map<std::string, QPointF> positions;
     EXPECT_EQ(placed({"a", "b"}, {}, positions), (std::vector<QPointF>{{0, 0}, {0, 120}}));
@@ -59,11 +68,7 @@ TEST(graphItems, UnplacedNodesGoInColumnsByLongestPathSevenABand) {
 
     std::vector<std::string> nine;
     std::vector<NodeConnection> links;
-    for (int i = 0; i < 9; ++i) {
-        nine.push_back("n" + std::to_string(i));
-        if (i > 0)
-            links.push_back({nine[std::size_t(i) - 1], "", nine.back(), "in0"});
-    }
+    nineInAChain(nine, links);
     const std::vector<QPointF> band = placed(nine, links, positions);
     EXPECT_EQ(band[6], QPointF(6 * 230, 0));
     EXPECT_EQ(band[7], QPointF(0, 180));
@@ -76,11 +81,7 @@ TEST(graphItems, UnplacedNodesGoInColumnsByLongestPathSevenABand) {
 TEST(graphItems, ANodeAddedToALaidOutGraphCoversNone) {
     std::vector<std::string> names;
     std::vector<NodeConnection> links;
-    for (int i = 0; i < 9; ++i) {
-        names.push_back("n" + std::to_string(i));
-        if (i > 0)
-            links.push_back({names[std::size_t(i) - 1], "", names.back(), "in0"});
-    }
+    nineInAChain(names, links);
     std::map<std::string, QPointF> positions;
     placed(names, links, positions);
     std::vector<NodeItem> nodes;

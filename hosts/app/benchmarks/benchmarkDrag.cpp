@@ -105,7 +105,8 @@ bool benchmarkDrag(MainWindow& window, const QString& node, const QString& param
 
     GpuLookPreview& preview = window.gpuPreview();
     const gpu::LookTimings timings = preview.engineStats(true);
-    const StrandSet* strands = window.lender().session().lastResult().strands.get();
+    const GroomSession* session = window.lender().session();
+    const StrandSet* strands = session ? session->lastResult().strands.get() : nullptr;
     window.report(
         QObject::tr(
             "Drag %1.%2 %3..%4 (%5 steps, %6, %7, %8 strands): %9 to the drawn frame "

@@ -72,9 +72,8 @@ void benchmarkLive(MainWindow& window, int rounds, const QString& mode,
                 centre = pixel;
         }
 
-    if (pointer && window.document()) {
-        const std::shared_ptr<const GuideHierarchy> guides =
-            window.lender().session().activeHierarchy();
+    if (GroomSession* session = pointer ? window.lender().session() : nullptr) {
+        const std::shared_ptr<const GuideHierarchy> guides = session->activeHierarchy();
         if (!guides || guides->guides.empty()) {
             window.setBrushSetting(QStringLiteral("mode=place"));
             window.setBrushSetting(QStringLiteral("radius=120"));
@@ -82,8 +81,7 @@ void benchmarkLive(MainWindow& window, int rounds, const QString& mode,
             for (int i = -6; i <= 6; ++i)
                 line.emplace_back(centre.x() + 30.0 * i, centre.y());
             window.applyStroke(line, viewport->size(), false, false);
-            const std::shared_ptr<const GuideHierarchy> placed =
-                window.lender().session().activeHierarchy();
+            const std::shared_ptr<const GuideHierarchy> placed = session->activeHierarchy();
             window.report(QObject::tr("Placed %1 guides for the stroke benchmark")
                               .arg(qulonglong(placed ? placed->guides.size() : 0)),
                           false);

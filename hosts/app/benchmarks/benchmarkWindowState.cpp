@@ -11,13 +11,13 @@
 namespace velloran::app {
 
 std::size_t shownStrandCount(const MainWindow& window) {
-    const StrandSet* hair =
-        window.document() ? window.lender().session().lastResult().strands.get() : nullptr;
+    const GroomSession* session = window.lender().session();
+    const StrandSet* hair = session ? session->lastResult().strands.get() : nullptr;
     return hair ? hair->strandCount() : 0;
 }
 
 std::size_t evaluatedStrandCount(const MainWindow& window) {
-    const GroomSession* session = window.document() ? &window.lender().session() : nullptr;
+    const GroomSession* session = window.lender().session();
     if (!session || !session->liveGraph())
         return 0;
     return previewThinning(session->liveGraph()->graph, shownStrandCount(window)).fullStrands;

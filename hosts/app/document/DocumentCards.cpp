@@ -193,6 +193,8 @@ CardBake GroomDocument::bakeCardsInMemory(int resolution, float occlusion,
 CardBakeResult GroomDocument::bakeCards(const std::string& folder, const std::string& name,
                                         int resolution, float occlusion,
                                         const ExportProgress& progress) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        throw std::runtime_error(refused);
     const CardBake bake = bakeCardsInMemory(resolution, occlusion, progress);
     if (bake.stopped || !reportProgress(progress, 1, 2)) {
         CardBakeResult stopped;

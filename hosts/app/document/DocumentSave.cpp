@@ -40,6 +40,8 @@ void storeRelativeTo(const std::string& folder, std::string& reference, std::str
 } // namespace
 
 void GroomDocument::save(const std::string& path) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        throw std::runtime_error(refused);
     // A drag the preview holds is what the user sees: it goes into the file.
     flushPendingParam();
     GroomFile file = currentFile();
@@ -85,6 +87,8 @@ void GroomDocument::save(const std::string& path) {
 
 std::string GroomDocument::saveLibraryNode(const std::string& name, const nlohmann::json& header,
                                            std::string* writtenPath) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (!node(name))
         return "no node '" + name + "'";
     std::string id;
@@ -107,6 +111,8 @@ std::string GroomDocument::saveLibraryNode(const std::string& name, const nlohma
 
 std::string GroomDocument::saveScriptNode(const std::string& name, bool asNew,
                                           std::string* writtenPath) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     const nlohmann::json* script = node(name);
     if (!script || detail::textMember(*script, "type") != "Script")
         return name + " is not a script node";

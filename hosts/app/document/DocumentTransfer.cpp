@@ -203,6 +203,8 @@ GroomDocument::MovedGroom GroomDocument::moveGroom(TransferSource source,
 }
 
 std::string GroomDocument::landTransfer(MovedGroom moved) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (moved.stopped)
         return "the move was stopped";
     if (!moved.scene)

@@ -135,6 +135,12 @@ std::unique_ptr<GroomDocument> GroomDocument::fromAlembicScalp(const std::string
 
 GroomSession& GroomDocument::session() const { return scene->session(); }
 
+GroomSession* GroomDocument::readableSession(const char* reader) const {
+    if (sessionReadable && !sessionReadable(reader))
+        return nullptr;
+    return &scene->session();
+}
+
 void GroomDocument::buildCatalog() {
     nlohmann::json descriptions =
         nlohmann::json::parse(operatorDescriptionsJson(), nullptr, true, false);

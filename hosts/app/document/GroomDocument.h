@@ -115,15 +115,17 @@ public:
     // The scene's cache time range in whole frames through the pointers that are not null;
     // false, outputs untouched, without one.
     bool timeRange(double* first, double* last) const;
-    void setTime(double frame);
+    // The edit gate's refusal, the time kept, otherwise.
+    std::string setTime(double frame);
     double currentFrame() const;
     // The reference-photo text: the document's own once set, else the scene file's.
     std::string references() const;
     // A text equal to the current one changes nothing; another is kept and sets `modified`.
-    void setReferences(const std::string& text);
+    // The edit gate's refusal changes nothing.
+    std::string setReferences(const std::string& text);
     std::vector<MarkerPair> markers() const;
-    // Always kept, and sets `modified`.
-    void setMarkers(std::vector<MarkerPair> pairs);
+    // Kept, and sets `modified`, but for the edit gate's refusal.
+    std::string setMarkers(std::vector<MarkerPair> pairs);
     // The reference resolved against the groom file's folder and search paths, "/" separated.
     std::string resolvePath(const std::string& reference) const;
     // The section's current text as the session holds it; the shot layer is the session's.
@@ -149,18 +151,18 @@ public:
     std::vector<std::string> strandChannels() const;
 
     // --- Layout and groom settings (set `modified` and record no step, so that no undo leads
-    // back to the saved state) ---
+    // back to the saved state; each answers the edit gate's refusal, changing nothing) ---
 
     // The node's "ui" becomes {"x", "y"} alone, a coordinate that is not finite written as 0;
     // nothing for an unknown node. Nothing is handed to the session.
-    void setNodePosition(const std::string& node, float x, float y);
+    std::string setNodePosition(const std::string& node, float x, float y);
     // The session's scalp following; the state it has changes nothing.
-    void setFollowScalp(bool on);
+    std::string setFollowScalp(bool on);
     // The current scalp area becomes the scale reference when it is positive and differs from
     // the reference in force (the stored one, else the first area the session saw).
-    void setScaleReference();
+    std::string setScaleReference();
     // The mode it has changes nothing.
-    void setScaleMode(ScaleMode mode);
+    std::string setScaleMode(ScaleMode mode);
 
     // --- View state (never sets `modified`) ---
 
@@ -169,8 +171,9 @@ public:
     void setGroupHidden(const std::string& group, bool hidden);
     // An empty channel is stored as "rgb".
     void setPaintTarget(std::string map, std::string channel);
-    // The correctives layer strokes edit (a Sculpt node's name; empty for the base groom).
-    void setShotLayer(const std::string& layer);
+    // The correctives layer strokes edit (a Sculpt node's name; empty for the base groom); the
+    // edit gate's refusal changes nothing, as the session holds the layer.
+    std::string setShotLayer(const std::string& layer);
 
     // --- Display ---
 
@@ -332,8 +335,9 @@ public:
     std::string setBackdropColor(int index, int red, int green, int blue);
     std::string setBackdropTitle(int index, const std::string& title);
     // Moves or resizes the backdrop in `graphJson` without a step or a rebuild and sets
-    // `modified`; a non-finite value is left unwritten, an unknown index ignored.
-    void setBackdropRect(int index, double x, double y, double w, double h);
+    // `modified`; a non-finite value is left unwritten, an unknown index ignored. The edit
+    // gate's refusal changes nothing.
+    std::string setBackdropRect(int index, double x, double y, double w, double h);
 
     // --- Compounds ---
 
@@ -450,8 +454,9 @@ public:
     // unchanged text records nothing. A throwing change answers its message.
     std::string editSection(const std::string& label, StrokeSection section,
                             const std::function<void(std::string&)>& change);
-    // The maps as the new scalp-maps section: one step of that label.
-    void commitMaps(const std::string& label, const ScalpMaps& maps);
+    // The maps as the new scalp-maps section: one step of that label; the edit gate's refusal
+    // changes nothing.
+    std::string commitMaps(const std::string& label, const ScalpMaps& maps);
     // Writes the edit's texels forward or back into its map's paint and saves the image; empty,
     // else "cannot paint the map <name>, so the stroke stays as it was: ..." (nothing changed)
     // or "cannot write the map's image, so the stroke stays as it was ...: ..." (the paint's
@@ -563,8 +568,8 @@ public:
     // earlier bake again, and bakes already made stay listed.
     std::vector<std::string> bakeSimulation(double frame, const SimulationProgress& progress = {});
     // Forgets every bake (setting `modified` when there was one) and every simulated frame;
-    // the cache files stay on disk.
-    void invalidateSimulation();
+    // the cache files stay on disk. The edit gate's refusal changes nothing.
+    std::string invalidateSimulation();
     // The baked caches by Simulate node name, written with the groom.
     const std::map<std::string, SimCacheRef>& simCacheEntries() const { return simCacheEntries_; }
 
@@ -720,14 +725,20 @@ public:
 
     // editRefusal's answer now; empty without one.
     std::string refusedEdit() const { return editRefusal ? editRefusal() : std::string(); }
+    // The scene's session for a reader outside the document (`reader` names it in a refusal);
+    // null while sessionReadable refuses it.
+    GroomSession* readableSession(const char* reader) const;
 
     // --- Members ---
 
     PreviewHook previewHook;
     std::function<void()> commitHook;
-    // Asked first by every command that changes the groom: a text is the command's answer, and
-    // nothing changes (the window refuses edits while another groom is being made).
+    // Asked first by every command and every member that changes the groom, whatever called
+    // it: a text is the answer, and nothing changes (while a command holds the session, or
+    // another groom is being made).
     std::function<std::string()> editRefusal;
+    // Asked by readableSession: false while the session is lent to a command.
+    std::function<bool(const char* reader)> sessionReadable;
     std::unique_ptr<GroomScene> scene;
     std::map<std::string, TexturePaintSource> texturePaints;
     std::string paintMap;

@@ -88,10 +88,12 @@ std::string GroomDocument::setBackdropTitle(int index, const std::string& title)
                 [&](nlohmann::json& graph) { editedBackdrop(graph, index)["title"] = title; });
 }
 
-void GroomDocument::setBackdropRect(int index, double x, double y, double w, double h) {
+std::string GroomDocument::setBackdropRect(int index, double x, double y, double w, double h) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     nlohmann::json* backdrop = backdropAt(graphJson, index);
     if (!backdrop)
-        return;
+        return {};
     // A non-finite value would be written as null: the backdrop keeps what it had.
     if (std::isfinite(x))
         (*backdrop)["x"] = x;
@@ -103,6 +105,7 @@ void GroomDocument::setBackdropRect(int index, double x, double y, double w, dou
         (*backdrop)["h"] = std::max(h, minimumBackdropHeight);
     graphChanged();
     markChangedOutsideHistory();
+    return {};
 }
 
 } // namespace velloran::app

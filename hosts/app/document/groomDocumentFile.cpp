@@ -94,7 +94,12 @@ bool GroomDocument::timeRange(double* first, double* last) const {
     return true;
 }
 
-void GroomDocument::setTime(double frame) { currentTime = framesToSeconds(frame, frameRate()); }
+std::string GroomDocument::setTime(double frame) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
+    currentTime = framesToSeconds(frame, frameRate());
+    return {};
+}
 
 double GroomDocument::currentFrame() const { return secondsToFrames(currentTime, frameRate()); }
 
@@ -102,20 +107,26 @@ std::string GroomDocument::references() const {
     return referencesOverride_ ? *referencesOverride_ : scene->file().referencePhotos;
 }
 
-void GroomDocument::setReferences(const std::string& text) {
+std::string GroomDocument::setReferences(const std::string& text) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     if (text == references())
-        return;
+        return {};
     referencesOverride_ = text;
     markChangedOutsideHistory();
+    return {};
 }
 
 std::vector<MarkerPair> GroomDocument::markers() const {
     return markersOverride_ ? *markersOverride_ : scene->file().transferMarkers;
 }
 
-void GroomDocument::setMarkers(std::vector<MarkerPair> pairs) {
+std::string GroomDocument::setMarkers(std::vector<MarkerPair> pairs) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     markersOverride_ = std::move(pairs);
     markChangedOutsideHistory();
+    return {};
 }
 
 std::string GroomDocument::resolvePath(const std::string& reference) const {

@@ -53,6 +53,8 @@ void GroomDocument::refreshLibraryCatalog() {
 }
 
 std::string GroomDocument::importLibraryNode(const std::string& path, std::string* id) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     try {
         std::string written = loadNodeFile(path, "");
         if (id)

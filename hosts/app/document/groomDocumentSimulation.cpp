@@ -49,6 +49,11 @@ std::string GroomDocument::applySimulatePreset(const std::string& nodeName,
 }
 
 SimulationResult GroomDocument::simulate(double frame, const SimulationProgress& progress) {
+    if (std::string refused = refusedEdit(); !refused.empty()) {
+        SimulationResult run;
+        run.messages.push_back(std::move(refused));
+        return run;
+    }
     int32_t target = 0;
     try {
         target = simulationTargetFrame(frame);
@@ -71,6 +76,8 @@ std::string GroomDocument::simulationBakePath(const std::string& nodeName) const
 
 std::vector<std::string> GroomDocument::bakeSimulation(double frame,
                                                        const SimulationProgress& progress) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        throw std::runtime_error(refused);
     GroomSession& groom = session();
     const std::vector<std::string> names = groom.simulationNodeNames();
     if (names.empty())
@@ -120,13 +127,16 @@ std::vector<std::string> GroomDocument::bakeSimulation(double frame,
     return paths;
 }
 
-void GroomDocument::invalidateSimulation() {
+std::string GroomDocument::invalidateSimulation() {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     for (const auto& [name, entry] : simCacheEntries_)
         session().setBakedSimulation(name, nullptr);
     if (!simCacheEntries_.empty())
         markChangedOutsideHistory();
     simCacheEntries_.clear();
     session().clearSimulations({});
+    return {};
 }
 
 } // namespace velloran::app

@@ -47,10 +47,12 @@ std::string GroomDocument::setBypass(const std::string& name, bool on) {
     return {};
 }
 
-void GroomDocument::setNodePosition(const std::string& name, float x, float y) {
+std::string GroomDocument::setNodePosition(const std::string& name, float x, float y) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     nlohmann::json* target = node(name);
     if (!target)
-        return;
+        return {};
     // JSON has no NaN: it would be written as null and the position lost.
     const auto coordinate = [](float value) {
         return std::isfinite(value) ? static_cast<double>(value) : 0.0;
@@ -58,37 +60,52 @@ void GroomDocument::setNodePosition(const std::string& name, float x, float y) {
     (*target)["ui"] = {{"x", coordinate(x)}, {"y", coordinate(y)}};
     graphChanged();
     markChangedOutsideHistory();
+    return {};
 }
 
-void GroomDocument::setFollowScalp(bool on) {
+std::string GroomDocument::setFollowScalp(bool on) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     GroomSession& groom = session();
     if (groom.groom().followScalp == on)
-        return;
+        return {};
     groom.setFollowScalp(on);
     markChangedOutsideHistory();
+    return {};
 }
 
-void GroomDocument::setScaleReference() {
+std::string GroomDocument::setScaleReference() {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     GroomSession& groom = session();
     const double area = groom.scalpArea();
     if (!(area > 0.0))
-        return;
+        return {};
     const double stored = groom.groom().scaleReference;
     const double reference = stored > 0.0 ? stored : groom.firstScalpArea();
     if (area == reference)
-        return;
+        return {};
     groom.setScaleReference(area);
     markChangedOutsideHistory();
+    return {};
 }
 
-void GroomDocument::setScaleMode(ScaleMode mode) {
+std::string GroomDocument::setScaleMode(ScaleMode mode) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
     GroomSession& groom = session();
     if (groom.groom().scaleSource == mode)
-        return;
+        return {};
     groom.setScaleMode(mode);
     markChangedOutsideHistory();
+    return {};
 }
 
-void GroomDocument::setShotLayer(const std::string& layer) { session().setShotLayer(layer); }
+std::string GroomDocument::setShotLayer(const std::string& layer) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
+    session().setShotLayer(layer);
+    return {};
+}
 
 } // namespace velloran::app

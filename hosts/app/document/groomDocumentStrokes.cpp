@@ -135,12 +135,16 @@ std::string GroomDocument::editSection(const std::string& label, StrokeSection s
     return commitStroke(std::move(stroke));
 }
 
-void GroomDocument::commitMaps(const std::string& label, const ScalpMaps& maps) {
+std::string GroomDocument::commitMaps(const std::string& label, const ScalpMaps& maps) {
     StrokeEdit stroke;
     stroke.label = label;
     stroke.setAfter(StrokeSection::scalpMaps, writeScalpMaps(maps));
-    commitStroke(std::move(stroke));
-    undoSteps_.back().label = label;
+    const uint64_t serial = nextStepSerial_;
+    const std::string answer = commitStroke(std::move(stroke));
+    // Relabelled only when it recorded a step: a refused or empty commit records none.
+    if (nextStepSerial_ != serial)
+        undoSteps_.back().label = label;
+    return answer;
 }
 
 std::string GroomDocument::applyTexturePaint(const StrokeEdit& edit, bool forward) {

@@ -186,6 +186,9 @@ public:
     void openScriptEditor(const std::string& node);
     // Checks and gives the fields to the node now; the error text, empty when applied.
     QString applyScript();
+    // Applies now what was typed in the script editor and still waits for its pause; nothing
+    // when nothing waits.
+    void applyPendingScript();
     // Applies, then writes the node to the user's node library (`asNew`: under a new id, else
     // one version up); the error text, empty when saved.
     QString saveScriptVersion(bool asNew);
@@ -292,6 +295,8 @@ private:
     void releaseBand(const QPointF& viewPoint);
     void releaseBackdrop();
     void releaseNodes();
+    // A move the document refused: its message, and the graph shown as the document has it.
+    void showRefusedPlacement(const std::string& refused);
     void buildAddNodePopup();
     void buildPrompt();
     // Hides the prompt, drops its callback and takes the focus back.

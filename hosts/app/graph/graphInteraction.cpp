@@ -308,12 +308,23 @@ void NodeGraphView::releaseBackdrop() {
     const QRectF rect = state_.backdrops[std::size_t(index)].rect;
     if (rect == state_.dragBackdropStart)
         return;
-    document_->setBackdropRect(index, rect.x(), rect.y(), rect.width(), rect.height());
+    if (const std::string refused =
+            document_->setBackdropRect(index, rect.x(), rect.y(), rect.width(), rect.height());
+        !refused.empty()) {
+        showRefusedPlacement(refused);
+        return;
+    }
     for (const int32_t node : carried) {
         const NodeItem& item = state_.nodes[std::size_t(node)];
         document_->setNodePosition(item.name, float(item.pos.x()), float(item.pos.y()));
         state_.placedPositions.erase(item.name);
     }
+}
+
+void NodeGraphView::showRefusedPlacement(const std::string& refused) {
+    emit message(QString::fromStdString(refused));
+    // What was dragged goes back to where the document keeps it.
+    reload();
 }
 
 void NodeGraphView::releaseNodes() {
@@ -328,7 +339,12 @@ void NodeGraphView::releaseNodes() {
         const NodeItem& item = state_.nodes[i];
         if (int(i) != pressed && !state_.isSelected(item.name))
             continue;
-        document_->setNodePosition(item.name, float(item.pos.x()), float(item.pos.y()));
+        if (const std::string refused =
+                document_->setNodePosition(item.name, float(item.pos.x()), float(item.pos.y()));
+            !refused.empty()) {
+            showRefusedPlacement(refused);
+            return;
+        }
         state_.placedPositions.erase(item.name);
     }
 }

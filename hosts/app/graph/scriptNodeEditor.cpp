@@ -65,8 +65,7 @@ void NodeGraphView::openScriptEditor(const std::string& node) {
     if (!definition.is_object())
         return;
     // A change typed just before another editor opens is applied, not lost with its panel.
-    if (scriptTimer_ && scriptTimer_->isActive())
-        applyScript();
+    applyPendingScript();
     if (state_.nodeIndex(node) < 0)
         return;
     buildScriptEditor(node, document_->param(node, "definition"));
@@ -191,6 +190,11 @@ QString NodeGraphView::applyScript() {
     return QString();
 }
 
+void NodeGraphView::applyPendingScript() {
+    if (scriptTimer_ && scriptTimer_->isActive())
+        applyScript();
+}
+
 void NodeGraphView::showScriptError(const QString& error) {
     if (auto* code = qobject_cast<QPlainTextEdit*>(scriptFields_[QStringLiteral("script")]))
         markScriptErrorLine(*code, error);
@@ -223,8 +227,7 @@ QString NodeGraphView::saveScriptVersion(bool asNew) {
 void NodeGraphView::closeScriptEditor() {
     if (!scriptEditor_)
         return;
-    if (scriptTimer_->isActive())
-        applyScript();
+    applyPendingScript();
     scriptEditor_->hide();
     setFocus();
 }

@@ -37,7 +37,9 @@ LoadedGroom makeAndEvaluate(const GroomLoad::Make& make, const EvaluationRequest
 
 } // namespace
 
-GroomLoad::GroomLoad(QObject* context) { handover_.moveToThread(context->thread()); }
+GroomLoad::GroomLoad(QObject* context, Dropped dropped) : dropped_(std::move(dropped)) {
+    handover_.moveToThread(context->thread());
+}
 
 GroomLoad::~GroomLoad() {
     if (working_)
@@ -88,6 +90,9 @@ void GroomLoad::finish(const std::shared_ptr<Job>& job, LoadedGroom loaded) {
         job->landed(std::move(loaded));
         return;
     }
+    // Cancelled after its making ended: the groom made goes where the window's leftovers go.
+    if (loaded.document && dropped_)
+        dropped_(std::move(loaded.document));
     // The load the window started while this one stopped.
     if (current_)
         run(current_);

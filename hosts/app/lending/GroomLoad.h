@@ -32,8 +32,11 @@ public:
     // Makes the groom; returns null once `stop` is set (checked between its stages).
     using Make = std::function<std::unique_ptr<GroomDocument>(const std::atomic<bool>& stop)>;
     using Landed = std::function<void(LoadedGroom)>;
+    // Takes a groom made for a load cancelled after its making ended; without one it is freed
+    // on the context's thread.
+    using Dropped = std::function<void(std::unique_ptr<GroomDocument>)>;
 
-    explicit GroomLoad(QObject* context);
+    explicit GroomLoad(QObject* context, Dropped dropped = {});
     ~GroomLoad();
     GroomLoad(const GroomLoad&) = delete;
     GroomLoad& operator=(const GroomLoad&) = delete;
@@ -53,6 +56,7 @@ private:
     void finish(const std::shared_ptr<Job>& job, LoadedGroom loaded);
 
     ThreadHandover handover_;
+    Dropped dropped_;
     // The one worker, joined when its job's end lands.
     std::thread worker_;
     // Made on the worker (cancelled or not) until its end landed.

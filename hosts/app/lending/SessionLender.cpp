@@ -1,16 +1,46 @@
 #include "app/lending/SessionLender.h"
 
 #include "app/document/GroomDocument.h"
+#include "app/lending/LentWork.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
 
-#include <cassert>
+#include <QtGlobal>
+
+#include <cstdlib>
+#include <mutex>
 #include <utility>
 
 namespace velloran::app {
+namespace {
+
+std::mutex slipMutex;
+SessionLender::SlipHandler slipHandler;
+
+void reportSlip(const QString& what) {
+    SessionLender::SlipHandler handler;
+    {
+        std::lock_guard lock(slipMutex);
+        handler = slipHandler;
+    }
+    if (handler) {
+        handler(what);
+        return;
+    }
+    qCritical("%s", qUtf8Printable(what));
+    // A user's run goes on without the read; a test run stops where the slip is.
+    if (qEnvironmentVariableIsSet("VELLORAN_SLIPS_ABORT"))
+        std::abort();
+}
+
+} // namespace
 
 SessionLender::SessionLender(QObject* context)
-    : worker_(context), load_(context), occlusion_(context, [this] { emit occlusionLanded(); }) {}
+    : worker_(context), load_(context,
+                              [this](std::unique_ptr<GroomDocument> dropped) {
+                                  released_.release(std::move(dropped));
+                              }),
+      occlusion_(context, [this] { emit occlusionLanded(); }) {}
 
 SessionLender::~SessionLender() {
     // The workers read the document: each stops and is joined by its member's end, before the
@@ -19,17 +49,38 @@ SessionLender::~SessionLender() {
     load_.cancel();
 }
 
-GroomSession& SessionLender::session() const {
-    assert(sessionFree() && "the window read the session while a command holds it");
-    assert(document_);
-    return document_->session();
+void SessionLender::setSlipHandler(SlipHandler handler) {
+    std::lock_guard lock(slipMutex);
+    slipHandler = std::move(handler);
+}
+
+GroomSession* SessionLender::session() const {
+    if (!document_ || !mayRead("the window"))
+        return nullptr;
+    return &document_->session();
+}
+
+bool SessionLender::mayRead(const char* reader) const {
+    if (LentWork::active() || sessionFree())
+        return true;
+    reportSlip(QStringLiteral("%1 read the groom while the %2 holds it: the read was refused")
+                   .arg(QString::fromUtf8(reader), command_.job()));
+    return false;
 }
 
 void SessionLender::replaceDocument(std::unique_ptr<GroomDocument> next) {
-    assert(sessionFree() && "the groom was replaced under a command holding its session");
+    if (!sessionFree()) {
+        reportSlip(QStringLiteral("the groom was replaced under the %1: the replacement was "
+                                  "refused")
+                       .arg(command_.job()));
+        released_.release(std::move(next));
+        return;
+    }
     std::unique_ptr<GroomDocument> previous = std::exchange(document_, std::move(next));
-    installEditGate();
+    installGate();
     emit documentReplaced(previous.get(), document_.get());
+    // A large groom takes long to free: not on the window's thread.
+    released_.release(std::move(previous));
 }
 
 void SessionLender::sessionReplaced() { emit documentReplaced(document_.get(), document_.get()); }
@@ -43,18 +94,25 @@ QString SessionLender::refusal(const QString& action, const QString& whileLoadin
     return {};
 }
 
-void SessionLender::installEditGate() {
+void SessionLender::installGate() {
     if (!document_)
         return;
-    // A command holding the session keeps the window's input away by itself, and its own work
-    // edits the document; a groom being made would throw the edit away when it lands.
+    // The lent work passes first, reading nothing the window's thread writes; everything else
+    // is refused while a command holds the session (its worker reads the groom) or another
+    // groom is made (its landing would throw the edit away).
     document_->editRefusal = [this] {
-        return load_.running() ? refusal(tr("editing the groom")).toStdString() : std::string();
+        if (LentWork::active())
+            return std::string();
+        return refusal(tr("editing the groom")).toStdString();
     };
+    document_->sessionReadable = [this](const char* reader) { return mayRead(reader); };
 }
 
-void SessionLender::beginCommand(const QString& job, QWidget* cancel) {
+bool SessionLender::beginCommand(const QString& job, QWidget* cancel) {
+    if (command_.busy() || worker_.running())
+        return false;
     command_.begin(job, cancel);
+    return true;
 }
 
 bool SessionLender::endCommand() { return command_.end(); }
@@ -66,10 +124,15 @@ bool SessionLender::cancelCommand() {
     return true;
 }
 
-bool SessionLender::lend(BackgroundCommand::Work work, BackgroundCommand::Shown shown,
+void SessionLender::lend(BackgroundCommand::Work work, BackgroundCommand::Shown shown,
                          std::function<void()> landed) {
-    assert(command_.busy() && "work lent the session without a command holding it");
-    return worker_.start(std::move(work), std::move(shown), std::move(landed));
+    // beginCommand found the worker free, and nothing else starts it.
+    worker_.start(
+        [work = std::move(work)](const BackgroundCommand::Progress& progress) {
+            const LentWork lent;
+            work(progress);
+        },
+        std::move(shown), std::move(landed));
 }
 
 bool SessionLender::startLoad(GroomLoad::Make make, const EvaluationRequest& request,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/lending/BackgroundCommand.h"
+#include "app/lending/BackgroundRelease.h"
 #include "app/lending/GroomLoad.h"
 #include "app/lending/LongCommandGuard.h"
 #include "app/lending/OcclusionQueue.h"
@@ -44,11 +45,13 @@ public:
     // --- The shown groom ---
 
     GroomDocument* document() const { return document_.get(); }
-    // The shown groom's session, for the window's thread; the session must be free and a groom
-    // shown.
-    GroomSession& session() const;
+    // The shown groom's session, for the window's thread: null without a groom, and null while
+    // a command holds it, a slip that is logged (and ends a test run).
+    GroomSession* session() const;
     // Shows `next` (or none): documentReplaced(old, next) while the old one still lives, then
-    // the old one goes. Its edits are refused from then on whenever `refusal` says so.
+    // the old one goes, freed off this thread. From then on its edits are refused whenever
+    // `refusal` says so but for the lent work's own (LentWork), and reads of its session
+    // while a command holds it are slips.
     void replaceDocument(std::unique_ptr<GroomDocument> next);
     // The shown document's session was replaced in place (a transfer landed): documentReplaced
     // with the same document twice.
@@ -65,17 +68,19 @@ public:
     // --- Long commands: the session is lent from begin to end ---
 
     // Lends the session to the command (its words end every refusal) with the widget that stays
-    // live to cancel it; an earlier cancel or close is forgotten.
-    void beginCommand(const QString& job, QWidget* cancel);
+    // live to cancel it; an earlier cancel or close is forgotten. False, nothing begun, while a
+    // command holds the session or its worker has not ended: a begun command's work always
+    // finds the worker free.
+    bool beginCommand(const QString& job, QWidget* cancel);
     // Takes the session back; true when a close came while the command ran.
     bool endCommand();
     // Asks the command, and its worker, to stop; false when none runs.
     bool cancelCommand();
     void requestClose() { command_.requestClose(); }
     const LongCommandGuard& command() const { return command_; }
-    // The begun command's work on the worker; `landed` runs on the context's thread after its
-    // last report. False while another runs.
-    bool lend(BackgroundCommand::Work work, BackgroundCommand::Shown shown,
+    // The begun command's work on the worker, as lent work; `landed` runs on the context's
+    // thread after its last report.
+    void lend(BackgroundCommand::Work work, BackgroundCommand::Shown shown,
               std::function<void()> landed);
     // Set by cancelCommand, for work that polls rather than reports.
     const std::atomic<bool>* stopFlag() const { return worker_.stopFlag(); }
@@ -94,6 +99,12 @@ public:
 
     // --- Work beside the session ---
 
+    // Frees what the window no longer holds off its thread, after what was handed before.
+    template <class T>
+    void release(std::unique_ptr<T> object) {
+        released_.release(std::move(object));
+    }
+
     // Reads only meshes: lent nothing.
     OcclusionQueue& occlusion() { return occlusion_; }
     const OcclusionQueue& occlusion() const { return occlusion_; }
@@ -103,6 +114,11 @@ public:
     EvaluationThread& dabRunner() { return dabRunner_; }
     const EvaluationThread& dabRunner() const { return dabRunner_; }
 
+    // What a slip reports: a read of the session while a command holds it. Logged by default,
+    // and fatal where VELLORAN_SLIPS_ABORT is set (the tests set it); a handler replaces both.
+    using SlipHandler = std::function<void(const QString& what)>;
+    static void setSlipHandler(SlipHandler handler);
+
 signals:
     // Every view that holds the document or its session re-points to `next` (null: none).
     void documentReplaced(GroomDocument* previous, GroomDocument* next);
@@ -110,9 +126,13 @@ signals:
     void occlusionLanded();
 
 private:
-    void installEditGate();
+    void installGate();
+    // Whether the calling code may read the session now; a refusal is reported as a slip.
+    bool mayRead(const char* reader) const;
 
-    // First: the workers below read it and go before it.
+    // First: it outlives every worker below, whose leftovers it frees.
+    BackgroundRelease released_;
+    // The workers below read it and go before it.
     std::unique_ptr<GroomDocument> document_;
     LongCommandGuard command_;
     EvaluationThread commitRunner_;

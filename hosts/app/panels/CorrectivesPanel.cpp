@@ -138,11 +138,13 @@ void CorrectivesPanel::refresh() {
     const std::string previous = currentLayer();
     layerTree->clear();
     QTreeWidgetItem* current = nullptr;
-    if (document) {
+    const GroomSession* session =
+        document ? document->readableSession("the Correctives panel") : nullptr;
+    if (session) {
         const double fps = document->frameRate();
         // The section text sectionText copies, read in place: a played frame refreshes the panel
         // and a copy of 20 layers' offsets costs as much as the rest of the refresh ten times over.
-        const std::string& text = document->session().groom().correctives;
+        const std::string& text = session->groom().correctives;
         if (text != parsedText) {
             // Unreadable: no rows and no message, the session reports the section already.
             try {
@@ -226,7 +228,11 @@ std::string CorrectivesPanel::currentLayer() const {
 
 void CorrectivesPanel::setTargetLayer(const std::string& name) {
     if (document && !document->shotLayer().empty()) {
-        document->setShotLayer(std::string());
+        if (const std::string refused = document->setShotLayer(std::string()); !refused.empty()) {
+            emit message(QString::fromStdString(refused));
+            updateTarget();
+            return;
+        }
         targetLayerName = name;
         showTargetEntry(QString::fromStdString(name));
         updateTarget();
@@ -243,7 +249,11 @@ void CorrectivesPanel::setTargetLayer(const std::string& name) {
 void CorrectivesPanel::setTargetNode(const std::string& name) {
     if (!document || name == document->shotLayer())
         return;
-    document->setShotLayer(name);
+    if (const std::string refused = document->setShotLayer(name); !refused.empty()) {
+        emit message(QString::fromStdString(refused));
+        updateTarget();
+        return;
+    }
     if (!name.empty()) {
         targetLayerName.clear();
         if (const int entry = targetBox->findData(sculptNodeEntry + QString::fromStdString(name));

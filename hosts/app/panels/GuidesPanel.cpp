@@ -206,9 +206,9 @@ void GuidesPanel::refresh() {
     const std::string current = currentGroup();
     groupTree->clear();
     QTreeWidgetItem* currentRow = nullptr;
-    if (document) {
-        if (const std::shared_ptr<const GuideHierarchy> hierarchy =
-                document->session().currentHierarchy()) {
+    if (GroomSession* session =
+            document ? document->readableSession("the Guides panel") : nullptr) {
+        if (const std::shared_ptr<const GuideHierarchy> hierarchy = session->currentHierarchy()) {
             std::vector<QTreeWidgetItem*> items;
             for (const GroupTreeRow& row : groupTreeRows(*hierarchy)) {
                 auto* item = row.parentRow < 0 ? new QTreeWidgetItem(groupTree)

@@ -50,7 +50,9 @@ void GuidesPanel::applyRowChange(const std::string& group, const std::string& te
 void GuidesPanel::selectGroup(const std::string& name) {
     if (!document || name.empty())
         return;
-    const std::shared_ptr<const GuideHierarchy> hierarchy = document->session().currentHierarchy();
+    GroomSession* session = document->readableSession("the Guides panel");
+    const std::shared_ptr<const GuideHierarchy> hierarchy =
+        session ? session->currentHierarchy() : nullptr;
     if (!hierarchy)
         return;
     document->setSelection(groupGuideIds(*hierarchy, -1, name));

@@ -123,9 +123,12 @@ std::vector<std::string> BrushSession::takeMessages() {
 void BrushSession::previewFrame(const EvaluationRequest& request) {
     if (!document)
         return;
+    GroomSession* session = document->readableSession("the brush's preview");
+    if (!session)
+        return;
     EvaluationRequest scaled = request;
     scaled.strokeDensity = sculptDensity;
-    document->session().previewFrame(scaled);
+    session->previewFrame(scaled);
 }
 
 bool BrushSession::strokeAlong(const std::vector<PointerPoint>& points, float pressure,

@@ -49,8 +49,9 @@ unsigned long long BrushSession::select(const std::vector<PointerPoint>& points,
         std::vector<uint64_t> selection = combineSelection(document->selectedGuides, hits, mode);
         document->setSelection(selection);
         if (solo && (!hits.empty() || mode == SelectMode::replace)) {
+            GroomSession* session = document->readableSession("the selection");
             const std::shared_ptr<const GuideHierarchy> current =
-                document->session().currentHierarchy();
+                session ? session->currentHierarchy() : nullptr;
             GuideHierarchy trial = current ? *current : GuideHierarchy();
             if (paintAttribute(trial, selection, soloMask))
                 soloMessage = document->editGuides("solo selection", [&](GuideHierarchy& edited) {

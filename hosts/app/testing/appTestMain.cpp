@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
 
+    // A read of a session lent to a command is a fault: a user's run logs it, a test stops.
+    qputenv("VELLORAN_SLIPS_ABORT", "1");
+
     QTemporaryDir home;
     if (!home.isValid()) {
         std::fprintf(stderr, "cannot create a temporary folder for the tests\n");

@@ -70,7 +70,9 @@ public:
     // The groom's scalp to the mesh view, then the photos stored in the document.
     void refreshMesh();
     void readState();
-    void writeState();
+    // False when the groom refused the list: the window then shows the groom's list again, with
+    // the refusal.
+    bool writeState();
     bool removePhoto(int index);
     void rebuildTabs();
     PhotoRecord* currentPhoto();

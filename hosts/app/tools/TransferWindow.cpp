@@ -489,7 +489,12 @@ void TransferWindow::syncMarkers() {
     }
     if (pairs.empty() && document->markers().empty())
         return;
-    document->setMarkers(std::move(pairs));
+    if (const std::string refused = document->setMarkers(std::move(pairs)); !refused.empty()) {
+        // The pairs go back to what the groom keeps.
+        editor_.restore(document->markers());
+        highlight_.reset();
+        messageLabel_->setText(QString::fromStdString(refused));
+    }
 }
 
 TransferMethod TransferWindow::selectedMethod() const {

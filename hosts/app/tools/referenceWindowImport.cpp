@@ -52,7 +52,8 @@ int ReferenceWindow::importPhoto(const QString& path) {
     photo.image = image;
     photoList.photos.push_back(std::move(photo));
     const int index = static_cast<int>(photoList.photos.size()) - 1;
-    writeState();
+    if (!writeState())
+        return -1;
     rebuildTabs();
     selectPhoto(index);
     messageLabel->setText(tr("%1 imported: click a feature on the photo, then the same feature "

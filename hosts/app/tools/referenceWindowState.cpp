@@ -23,10 +23,15 @@ const PhotoRecord* ReferenceWindow::currentPhoto() const {
     return const_cast<ReferenceWindow*>(this)->currentPhoto();
 }
 
-void ReferenceWindow::writeState() {
+bool ReferenceWindow::writeState() {
     if (!host.document() || storedListUnreadable)
-        return;
-    host.document()->setReferences(writePhotoList(photoList));
+        return true;
+    const std::string refused = host.document()->setReferences(writePhotoList(photoList));
+    if (refused.empty())
+        return true;
+    readState();
+    messageLabel->setText(QString::fromStdString(refused));
+    return false;
 }
 
 void ReferenceWindow::readState() {

@@ -77,8 +77,7 @@ void GpuLookPreview::setEnabled(bool enabled) {
 }
 
 void GpuLookPreview::setDocument(GroomDocument* document) {
-    if (document == document_)
-        return;
+    // The same document again is a new session (a transfer landed): nothing planned holds.
     dragged_.clear();
     dragPlan_.reset();
     dragPreview_->reset();
@@ -87,16 +86,21 @@ void GpuLookPreview::setDocument(GroomDocument* document) {
     boundsValid_ = false;
 }
 
+GroomSession* GpuLookPreview::readableSession() const {
+    return document_ ? document_->readableSession("the GPU preview") : nullptr;
+}
+
 GpuLookPreview::ShownStrands GpuLookPreview::shown() const {
     GroomDocument* document = document_;
     return [document]() -> std::shared_ptr<const StrandSet> {
-        if (!document)
+        const GroomSession* session =
+            document ? document->readableSession("the GPU preview") : nullptr;
+        if (!session)
             return nullptr;
-        const GroomSession& session = document->session();
-        std::shared_ptr<const StrandSet> strands = session.lastResult().strands;
+        std::shared_ptr<const StrandSet> strands = session->lastResult().strands;
         // An output carrying preview strands is stored whole and returned without them: the
         // planner compares with what is stored, whose shown subset the viewport draws.
-        const GraphDocument* graph = session.lastUsedGraph();
+        const GraphDocument* graph = session->lastUsedGraph();
         if (graph && graph->output != 0 && strands) {
             const Graph& nodes = graph->graph;
             if (sharedInput<StrandSet>(nodes.cachedOutputAsReturned(graph->output, 0)) == strands)
@@ -108,12 +112,12 @@ GpuLookPreview::ShownStrands GpuLookPreview::shown() const {
 
 bool GpuLookPreview::beginPlan(const gpu::DragValues& values, gpu::LookRun& run,
                                std::string& reason) {
-    if (!document_) {
+    GroomSession* session = readableSession();
+    if (!session) {
         reason = "no groom open";
         return false;
     }
-    return dragPreview_->begin(document_->session(), shown(), values, gpu::PlanMode::Drag, run,
-                               reason);
+    return dragPreview_->begin(*session, shown(), values, gpu::PlanMode::Drag, run, reason);
 }
 
 bool GpuLookPreview::plan(const std::string& node, const std::string& param,
@@ -178,10 +182,11 @@ bool GpuLookPreview::canPreviewDrag(std::string& reason) {
     };
     if (!engineError_.empty())
         return disableWith(engineError_);
-    if (!document_)
+    GroomSession* session = readableSession();
+    if (!session)
         return disableWith("the stroke does not shape guides");
     try {
-        if (!preview.beginStroke(document_->session(), shown(), reason)) {
+        if (!preview.beginStroke(*session, shown(), reason)) {
             lastReason_ = reason;
             return false;
         }
@@ -205,12 +210,13 @@ void GpuLookPreview::clearPlan() {
 }
 
 bool GpuLookPreview::refresh() {
-    if (!dragPreview_->running || !document_)
+    GroomSession* session = dragPreview_->running ? readableSession() : nullptr;
+    if (!session)
         return false;
     std::string reason;
     bool planned = false;
     try {
-        planned = dragPreview_->checkParts(document_->session(), shown(), reason);
+        planned = dragPreview_->checkParts(*session, shown(), reason);
     } catch (const std::exception& failure) {
         reason = failure.what();
         dragPreview_->disable();
@@ -310,7 +316,8 @@ bool GpuLookPreview::refuseRun(const std::string& text, std::string& reason) {
 bool GpuLookPreview::run(QRhi* rhi, const GpuPreviewTargets& targets, std::string& reason) {
     const auto started = std::chrono::steady_clock::now();
     const gpu::LookRun* planned = currentPlan();
-    if (!planned || !document_)
+    const GroomSession* session = planned ? readableSession() : nullptr;
+    if (!session)
         return refuseRun("nothing to run", reason);
     std::string why;
     if (!ensureEngine(rhi, why))
@@ -320,7 +327,7 @@ bool GpuLookPreview::run(QRhi* rhi, const GpuPreviewTargets& targets, std::strin
     if (!targets.points && !targets.texture)
         return refuseRun("nothing to write", reason);
     // The planner read this scalp; it must outlive the run.
-    const std::shared_ptr<const ScalpMesh> scalp = document_->session().lastResult().scalp;
+    const std::shared_ptr<const ScalpMesh> scalp = session->lastResult().scalp;
     try {
         if (!engine_->kernelsReady(planned->plan, &why))
             return refuseRun(why, reason);

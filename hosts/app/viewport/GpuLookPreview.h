@@ -12,8 +12,9 @@
 #include <string>
 
 namespace velloran {
+class GroomSession;
 class StrandSet;
-}
+} // namespace velloran
 
 namespace velloran::gpu {
 class DragPreview;
@@ -45,7 +46,8 @@ public:
     // Switching off ends any drag and stroke preview; the engine stays.
     void setEnabled(bool enabled);
     bool enabled() const { return enabled_; }
-    // Forgets the dragged values and plans; counters and the engine stay.
+    // Forgets the dragged values and plans, also for the same document (its session was
+    // replaced); counters and the engine stay.
     void setDocument(GroomDocument* document);
     GroomDocument* document() const { return document_; }
 
@@ -98,6 +100,8 @@ public:
     bool uploadPartial() const { return uploadPartial_; }
 
 private:
+    // The shown groom's session through its lender; null without one or while it is lent.
+    GroomSession* readableSession() const;
     bool ensureEngine(QRhi* rhi, std::string& reason);
     bool beginPlan(const gpu::DragValues& values, gpu::LookRun& run, std::string& reason);
     // Kept as the last reason and the out reason; the request counts as handled.

@@ -4,6 +4,7 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/lending/BackgroundCommand.h"
+#include "app/lending/LentWork.h"
 #include "app/lookdev/Surface.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/CardsPanel.h"
@@ -51,15 +52,18 @@ bool CardBakeCommand::bakeTo(const QString& folder, const QString& name, int res
         return finish({}, QString::fromUtf8(error.what()), 0, {});
     }
     panel->setBusy(true);
-    window_.beginBusy(MainWindow::tr("card bake"),
-                      panel->findChild<QWidget*>(QStringLiteral("bakeMaps")));
+    if (!window_.beginBusy(MainWindow::tr("card bake"),
+                           panel->findChild<QWidget*>(QStringLiteral("bakeMaps")))) {
+        panel->setBusy(false);
+        return false;
+    }
     if (window_.backgroundWork_) {
         auto bake = std::make_shared<CardBakeResult>();
         auto error = std::make_shared<QString>();
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
         GroomDocument* baked = window_.document();
-        return window_.lender_.lend(
+        window_.lender_.lend(
             [=](const BackgroundCommand::Progress& progress) {
                 try {
                     *bake = baked->bakeCards(folderUsed, nameUsed, resolution, occlusion, progress);
@@ -69,6 +73,7 @@ bool CardBakeCommand::bakeTo(const QString& folder, const QString& name, int res
             },
             [panel](std::size_t done, std::size_t total) { panel->setBakeProgress(done, total); },
             [=, this] { finish(*bake, *error, clock->elapsed(), folderUsed); });
+        return true;
     }
     QElapsedTimer clock;
     clock.start();
@@ -80,6 +85,7 @@ bool CardBakeCommand::bakeTo(const QString& folder, const QString& name, int res
     CardBakeResult bake;
     QString error;
     try {
+        const LentWork lent;
         bake = window_.document()->bakeCards(folderUsed, nameUsed, resolution, occlusion, progress);
     } catch (const std::exception& failure) {
         error = QString::fromUtf8(failure.what());

@@ -4,6 +4,7 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/lending/BackgroundCommand.h"
+#include "app/lending/LentWork.h"
 #include "app/lending/progressPacer.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/CardsPanel.h"
@@ -64,15 +65,18 @@ bool ExportCommand::exportTo(const QString& target, const QString& path,
         window_.views_.overlay->timeline()->setPlaying(false);
 
     panel->setBusy(true);
-    window_.beginBusy(MainWindow::tr("export"),
-                      panel->findChild<QWidget*>(QStringLiteral("export")));
+    if (!window_.beginBusy(MainWindow::tr("export"),
+                           panel->findChild<QWidget*>(QStringLiteral("export")))) {
+        panel->setBusy(false);
+        return false;
+    }
     const DocumentExport run = documentExports[size_t(index)];
     const std::string file = path.toStdString();
     if (window_.backgroundWork_) {
         auto outcome = std::make_shared<ExportOutcome>();
         outcome->clock.start();
         GroomDocument* exported = window_.document();
-        return window_.lender_.lend(
+        window_.lender_.lend(
             [exported, run, file, options, outcome](const BackgroundCommand::Progress& progress) {
                 try {
                     outcome->result = (exported->*run)(file, options, progress);
@@ -82,6 +86,7 @@ bool ExportCommand::exportTo(const QString& target, const QString& path,
             },
             [panel](std::size_t done, std::size_t total) { panel->setProgress(done, total); },
             [this, index, path, outcome] { finish(index, path, *outcome); });
+        return true;
     }
     LongCommandScope scope([this] { endPanelBusy(); });
     ExportOutcome outcome;
@@ -94,6 +99,7 @@ bool ExportCommand::exportTo(const QString& target, const QString& path,
         return eventsThenContinue(window_.lender_.command().cancelRequested());
     };
     try {
+        const LentWork lent;
         outcome.result = (window_.document()->*run)(file, options, progress);
     } catch (const std::exception& error) {
         outcome.error = QString::fromUtf8(error.what());

@@ -52,9 +52,12 @@ bool ImageSaveCommand::save(const QString& path) {
     auto* run = new ImageSaveRun(window_.parts_.offscreen.makeRenderer(),
                                  window_.views_.viewport->camera(), size, frames, path,
                                  &window_.lender_.command().cancelRequested(), &window_);
-    run_ = run;
     // No widget stays live: Escape stops the frames, a close waits for them to stop.
-    window_.beginBusy(MainWindow::tr("image save"), nullptr);
+    if (!window_.beginBusy(MainWindow::tr("image save"), nullptr)) {
+        delete run;
+        return false;
+    }
+    run_ = run;
     const QString name = QFileInfo(path).fileName();
     // The frames' progress goes to the status line alone: the log keeps the start and the end.
     QObject::connect(run, &ImageSaveRun::frameBegun, &window_, [this, name](int frame, int total) {

@@ -5,7 +5,6 @@
 #include "app/strokes/BrushSession.h"
 #include "app/tools/FileAsk.h"
 #include "app/viewport/GpuLookPreview.h"
-#include "app/window/BackgroundRelease.h"
 #include "app/window/RefreshReadings.h"
 #include "app/window/RunnerFlags.h"
 #include "app/window/ShownState.h"
@@ -133,7 +132,10 @@ public:
 
     // --- Busy guard ---
 
-    void beginBusy(const QString& job, QWidget* cancel);
+    // Before the command takes the session: a focused field's typed value and the script
+    // editor's pending text are applied, playback stops. Then lends the session to the command;
+    // false, reporting why, when another still holds it.
+    bool beginBusy(const QString& job, QWidget* cancel);
     void endBusy();
     // True, reporting the lender's refusal, while a long command holds the session or another
     // groom is being made (`whileLoading` names the action then, when given).
@@ -338,8 +340,6 @@ private:
     WindowParts parts_{*this};
     bool closeConfirmed_ = false;
 
-    // Graphs a landing replaced, freed on a thread of their own.
-    BackgroundRelease released_;
     // Declared before the members that hold the document, which go first.
     SessionLender lender_{this};
     GpuLookPreview gpuPreview_;

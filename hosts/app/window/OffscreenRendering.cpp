@@ -71,11 +71,11 @@ void loadOffscreenScene(GroomRenderer& renderer, GroomDocument& document,
 std::unique_ptr<GroomRenderer> OffscreenRendering::makeRenderer() {
     auto made = std::make_unique<GroomRenderer>();
     GroomRenderer& renderer = *made;
-    if (window_.document()) {
+    if (const GroomSession* session = window_.lender_.session()) {
         loadOffscreenScene(renderer, *window_.document(), window_.shown_.display,
                            cardsShownIn(window_.shown_.display, window_.shown_.cards.surface),
                            true);
-        renderer.setHairLook(window_.lender_.session().hairLook());
+        renderer.setHairLook(session->hairLook());
     }
     loadViewportLook(renderer, window_.views_.viewport->renderer(),
                      window_.views_.displayPage->scalpCheck()->isChecked(),

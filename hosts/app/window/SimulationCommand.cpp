@@ -4,6 +4,7 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/lending/BackgroundCommand.h"
+#include "app/lending/LentWork.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/Timeline.h"
 #include "app/window/SimulationOutcome.h"
@@ -82,7 +83,8 @@ bool SimulationCommand::run(double frame, bool bake) {
         window_.report(MainWindow::tr("No groom open to simulate"), true);
         return false;
     }
-    if (window_.lender_.session().simulationNodeNames().empty()) {
+    const GroomSession* session = window_.lender_.session();
+    if (!session || session->simulationNodeNames().empty()) {
         window_.report(
             MainWindow::tr(
                 "The graph has no Simulate node: add one between the guides and Interpolate"),
@@ -95,9 +97,12 @@ bool SimulationCommand::run(double frame, bool bake) {
     if (!(frame >= 0.0))
         frame = timeline->last();
     timeline->setSimulating(true);
-    window_.beginBusy(bake ? MainWindow::tr("bake of the simulation")
-                           : MainWindow::tr("simulation"),
-                      timeline->findChild<QWidget*>(QStringLiteral("simulate")));
+    if (!window_.beginBusy(bake ? MainWindow::tr("bake of the simulation")
+                                : MainWindow::tr("simulation"),
+                           timeline->findChild<QWidget*>(QStringLiteral("simulate")))) {
+        timeline->setSimulating(false);
+        return false;
+    }
 
     // While busy the window neither evaluates nor reads the session: the work has it alone.
     GroomDocument* simulated = window_.document();
@@ -121,8 +126,8 @@ bool SimulationCommand::run(double frame, bool bake) {
             outcome->error = QString::fromUtf8(error.what());
         }
     };
-    if (window_.backgroundWork_)
-        return window_.lender_.lend(
+    if (window_.backgroundWork_) {
+        window_.lender_.lend(
             work,
             [timeline, reached](std::size_t, std::size_t) {
                 RunReached::Reached latest = reached->take();
@@ -132,9 +137,14 @@ bool SimulationCommand::run(double frame, bool bake) {
                                               std::move(latest.ranges->baked));
             },
             [this, bake, frame, outcome] { finish(bake, frame, *outcome); });
+        return true;
+    }
     // A run from the command line goes to its end: no events are taken meanwhile, so nothing
     // can cancel it or reach the session.
-    work([](std::size_t, std::size_t) { return true; });
+    {
+        const LentWork lent;
+        work([](std::size_t, std::size_t) { return true; });
+    }
     return finish(bake, frame, *outcome);
 }
 
@@ -163,7 +173,10 @@ bool SimulationCommand::finish(bool bake, double frame, const SimulationOutcome&
 void SimulationCommand::clear() {
     if (!window_.document() || window_.refuseIfBusy(MainWindow::tr("clearing the simulation")))
         return;
-    window_.document()->invalidateSimulation();
+    if (const std::string refused = window_.document()->invalidateSimulation(); !refused.empty()) {
+        window_.report(QString::fromStdString(refused), true);
+        return;
+    }
     window_.note(MainWindow::tr("Simulation cleared: the next frame shown simulates again"));
     window_.refresh(false);
     refreshStrips();
@@ -172,12 +185,16 @@ void SimulationCommand::clear() {
 
 void SimulationCommand::refreshStrips() {
     Timeline* timeline = window_.views_.overlay->timeline();
-    const bool simulates =
-        window_.document() && !window_.lender_.session().simulationNodeNames().empty();
+    // What the session holds waits while a command holds it.
+    const GroomSession* session =
+        window_.lender_.sessionFree() ? window_.lender_.session() : nullptr;
+    if (window_.document() && !session)
+        return;
+    const bool simulates = session && !session->simulationNodeNames().empty();
     timeline->setCacheVisible(simulates);
     if (!simulates)
         return;
-    SimulationRanges ranges = simulationRanges(window_.lender_.session());
+    SimulationRanges ranges = simulationRanges(*session);
     timeline->setCachedRanges(std::move(ranges.cached), std::move(ranges.baked));
 }
 

@@ -35,11 +35,10 @@ void StrandReadout::refresh() {
     if (!window_.lender_.sessionFree())
         return;
     factsShown_ = facts();
-    const StrandSet* shown =
-        window_.document() ? window_.lender_.session().lastResult().strands.get() : nullptr;
+    const GroomSession* session = window_.lender_.session();
+    const StrandSet* shown = session ? session->lastResult().strands.get() : nullptr;
     const uint64_t shownCount = shown ? shown->strandCount() : 0;
-    const GraphDocument* graph =
-        window_.document() ? window_.lender_.session().liveGraph() : nullptr;
+    const GraphDocument* graph = session ? session->liveGraph() : nullptr;
     const PreviewThinning thinning =
         graph ? previewThinning(graph->graph, shownCount) : PreviewThinning{};
     // Until a frame drew the groom, the last frame says nothing of how it is drawn.
@@ -71,8 +70,9 @@ void StrandReadout::refresh() {
 
 StrandReadout::ReadoutFacts StrandReadout::facts() const {
     ReadoutFacts facts;
-    const StrandSet* shown =
-        window_.document() ? window_.lender_.session().lastResult().strands.get() : nullptr;
+    const GroomSession* session =
+        window_.lender_.sessionFree() ? window_.lender_.session() : nullptr;
+    const StrandSet* shown = session ? session->lastResult().strands.get() : nullptr;
     facts.strands = shown && shown->strandCount() > 0;
     const GroomRenderer& renderer = window_.views_.viewport->renderer();
     facts.drawnBy = !renderer.groomInLastFrame() ? DrawnBy::Nothing

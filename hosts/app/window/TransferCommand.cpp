@@ -94,10 +94,11 @@ bool TransferCommand::transferGroom(const QString& meshPath, const TransferOptio
     // Taken here, where the document lives: the worker reads nothing else of it.
     auto source =
         std::make_shared<GroomDocument::TransferSource>(window_.document()->transferSource());
-    window_.beginBusy(MainWindow::tr("transfer"),
-                      window_.transferWindow_ ? window_.transferWindow_->findChild<QWidget*>(
-                                                    QStringLiteral("transferRun"))
-                                              : nullptr);
+    if (!window_.beginBusy(MainWindow::tr("transfer"),
+                           window_.transferWindow_ ? window_.transferWindow_->findChild<QWidget*>(
+                                                         QStringLiteral("transferRun"))
+                                                   : nullptr))
+        return false;
     if (window_.transferWindow_)
         window_.transferWindow_->transferStarted();
     window_.note(MainWindow::tr("Transferring the groom onto %1... The groom shown stays "
@@ -109,7 +110,7 @@ bool TransferCommand::transferGroom(const QString& meshPath, const TransferOptio
     EvaluationRequest view = window_.viewRequest();
     // A Cancel also ends the moved groom's evaluation at its next node.
     view.cancelled = window_.lender_.stopFlag();
-    return window_.lender_.lend(
+    window_.lender_.lend(
         [meshPath, source, options, projectMaps, view, time = window_.document()->currentTime,
          outcome](const BackgroundCommand::Progress& progress) {
             transferOntoMesh(meshPath, std::move(*source), options, projectMaps, view, time,
@@ -122,6 +123,7 @@ bool TransferCommand::transferGroom(const QString& meshPath, const TransferOptio
         [this, target, meshPath, method = options.method, outcome] {
             finish(target, meshPath, method, *outcome);
         });
+    return true;
 }
 
 void TransferCommand::finish(const GroomDocument* target, const QString& meshPath,

@@ -1,19 +1,36 @@
 #include "app/window/MainWindow.h"
 
+#include "app/graph/NodeGraphView.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/CardsPanel.h"
 #include "app/panels/ExportPanel.h"
 #include "app/panels/Timeline.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
 
 namespace velloran::app {
 
-void MainWindow::beginBusy(const QString& job, QWidget* cancel) {
-    lender_.beginCommand(job, cancel);
+bool MainWindow::beginBusy(const QString& job, QWidget* cancel) {
+    // What the user typed lands before the command takes the groom: a field's value commits on
+    // leaving the focus, which would otherwise come mid-command and be refused.
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    views_.graphView->applyPendingScript();
+    // Each played frame writes the groom's time, which the command reads.
+    views_.overlay->timeline()->setPlaying(false);
+    if (!lender_.beginCommand(job, cancel)) {
+        const QString refused = lender_.refusal(tr("starting the %1").arg(job));
+        report(refused.isEmpty()
+                   ? tr("The last long command is still ending: start the %1 again").arg(job)
+                   : refused,
+               true);
+        return false;
+    }
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    return true;
 }
 
 void MainWindow::endBusy() {

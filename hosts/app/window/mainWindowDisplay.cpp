@@ -106,15 +106,22 @@ QWidget* MainWindow::buildDisplayPage() {
     connect(page->scaleSourceCombo(), &QComboBox::currentIndexChanged, this, [this] {
         if (!document())
             return;
-        document()->setScaleMode(
+        const std::string refused = document()->setScaleMode(
             ScaleMode(views_.displayPage->scaleSourceCombo()->currentData().toInt()));
+        if (!refused.empty())
+            report(QString::fromStdString(refused), true);
+        // Shows the mode the groom has, refused or not.
         refreshScalpMaps();
-        refresh(false);
+        if (refused.empty())
+            refresh(false);
     });
     connect(page->scaleReference(), &QPushButton::clicked, this, [this] {
         if (!document())
             return;
-        document()->setScaleReference();
+        if (const std::string refused = document()->setScaleReference(); !refused.empty()) {
+            report(QString::fromStdString(refused), true);
+            return;
+        }
         refreshScalpMaps();
         refresh(false);
     });
@@ -189,18 +196,21 @@ void MainWindow::refreshScalpMaps() {
         views_.displayPage->scalpMapChannelCombo()->setCurrentText(
             QString::fromStdString(document()->paintChannel));
 
-    const bool cards = document() && lender_.session().hasCardsNode();
+    // What the session holds waits while a command holds it.
+    const GroomSession* session = lender_.sessionFree() ? lender_.session() : nullptr;
+    if (document() && !session)
+        return;
+    const bool cards = session && session->hasCardsNode();
     views_.displayPage->cardsViewCheck()->setEnabled(cards);
     if (!cards)
         views_.displayPage->cardsViewCheck()->setChecked(false);
 
     const QSignalBlocker scaleBlocked(views_.displayPage->scaleSourceCombo());
-    const int mode = document() ? int(lender_.session().groom().scaleSource) : 0;
+    const int mode = session ? int(session->groom().scaleSource) : 0;
     views_.displayPage->scaleSourceCombo()->setCurrentIndex(
         std::max(views_.displayPage->scaleSourceCombo()->findData(mode), 0));
     views_.displayPage->groomScaleLabel()->setText(
-        QString::number(document() ? lender_.session().scaleFactor() : 1.0, 'f', 2) +
-        QLatin1Char('x'));
+        QString::number(session ? session->scaleFactor() : 1.0, 'f', 2) + QLatin1Char('x'));
 }
 
 } // namespace velloran::app

@@ -42,8 +42,8 @@ void MainWindow::landCommit(bool refreshAfter) {
     // stroke: landed now, either stops at its next node rather than being waited for.
     if (const std::shared_ptr<DetachedEvaluation>& running = lender_.commitRunner().currentJob();
         !running->done.load(std::memory_order_acquire)) {
-        const bool replaced =
-            !running->preview && document() && !lender_.session().mayFollow(*running);
+        const GroomSession* session = lender_.session();
+        const bool replaced = !running->preview && session && !session->mayFollow(*running);
         if (replaced || (running->preview && !strokeLive()))
             running->cancelled.store(true, std::memory_order_relaxed);
     }
@@ -51,10 +51,11 @@ void MainWindow::landCommit(bool refreshAfter) {
     // Landed from a refresh, the refresh itself evaluates the waiting dab.
     const bool dabWaits =
         std::exchange(runners_.firstDabWaits, false) && refreshAfter && strokeLive();
+    GroomSession* session = lender_.session();
     if (job->preview) {
-        if (document())
-            lender_.session().adoptPreviewEvaluation(*job);
-        released_.release(std::move(job->graph));
+        if (session)
+            session->adoptPreviewEvaluation(*job);
+        lender_.release(std::move(job->graph));
         // Warmed or not, the dab goes to the dab runner: on a large groom the warmed graph's
         // dab still takes longer than a slice of this thread.
         if (dabWaits && !startDabs())
@@ -66,16 +67,15 @@ void MainWindow::landCommit(bool refreshAfter) {
         commitClock_.isValid() ? double(commitClock_.nsecsElapsed()) / 1e6 : 0.0;
     // A job an edit replaced still did the work upstream of the edit: the refresh after it
     // evaluates from there.
-    const uint64_t runsBefore = document() ? lender_.session().nodeEvaluations() : 0;
-    if (document() &&
-        (lender_.session().adoptEvaluation(*job) || lender_.session().harvestEvaluation(*job)))
+    const uint64_t runsBefore = session ? session->nodeEvaluations() : 0;
+    if (session && (session->adoptEvaluation(*job) || session->harvestEvaluation(*job)))
         gpuPreview_.replan();
     // Adopted live work counts its node runs: a job that ran none timed nothing of the CPU path.
-    if (!job->error && document() && lender_.session().nodeEvaluations() != runsBefore)
+    if (!job->error && session && session->nodeEvaluations() != runsBefore)
         parts_.readout.noteCpuEvaluation(job->elapsedMs);
     // The graph the live one replaced, or the job's own when it was not adopted.
-    released_.release(std::move(job->graph));
-    released_.release(std::move(job->cardsGraph));
+    lender_.release(std::move(job->graph));
+    lender_.release(std::move(job->cardsGraph));
     // The preview graph is not warmed for the landed graph: the dab evaluates it all.
     if (dabWaits && startDabs())
         return;
@@ -94,11 +94,11 @@ void MainWindow::landDabs(bool refreshAfter) {
     const std::shared_ptr<DetachedEvaluation> job = lender_.dabRunner().takeResult();
     {
         std::optional<KeptStrokeGuides> kept;
-        if (document()) {
-            kept.emplace(lender_.session());
-            lender_.session().adoptChainedEvaluation(*job);
+        if (GroomSession* session = lender_.session()) {
+            kept.emplace(*session);
+            session->adoptChainedEvaluation(*job);
             // A graph the session moved on without stays with the dab.
-            released_.release(std::move(job->graph));
+            lender_.release(std::move(job->graph));
             ++readings_.dabsLanded;
             readings_.lastDabMs = job->elapsedMs;
         }
@@ -167,9 +167,10 @@ void MainWindow::evaluateDabNow() {
 }
 
 bool MainWindow::startDabs() {
-    if (!document())
+    GroomSession* shownSession = lender_.session();
+    if (!shownSession)
         return false;
-    GroomSession& session = lender_.session();
+    GroomSession& session = *shownSession;
     if (!session.strokeInProgress() || gpuPreview_.currentPlan() ||
         lender_.commitRunner().currentJob())
         return false;
@@ -214,7 +215,7 @@ void MainWindow::startCommit() {
     }
     if (lender_.commitRunner().currentJob())
         return;
-    std::shared_ptr<DetachedEvaluation> job = lender_.session().detachPreviewEvaluation(request);
+    std::shared_ptr<DetachedEvaluation> job = lender_.session()->detachPreviewEvaluation(request);
     if (!job)
         return;
     try {

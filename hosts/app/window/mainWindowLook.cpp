@@ -22,8 +22,8 @@ void MainWindow::applyLook() {
 
 bool MainWindow::loadLook() {
     HairMaterial material = views_.lookPanel->material();
-    if (document()) {
-        GroomSession& session = lender_.session();
+    if (const GroomSession* shownSession = lender_.session()) {
+        const GroomSession& session = *shownSession;
         material = withGroomLook(material, session.hairLook());
         // A thinned preview would show the scalp through the hair; its strands stand for the
         // ones left out, as the line path's coverage does.

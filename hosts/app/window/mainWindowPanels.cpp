@@ -232,12 +232,13 @@ void MainWindow::refreshDisplay() {
 
 bool MainWindow::loadDisplay() {
     ++readings_.displayRefreshes;
-    if (!document())
+    const GroomSession* session = lender_.session();
+    if (!session)
         return false;
     const DisplayFrame& frame = document()->updateDisplay(shown_.display);
-    const HairLook look = lender_.session().hairLook();
+    const HairLook look = session->hairLook();
     const float density =
-        shown_.display.coverageAtFullDensity ? lender_.session().lastResult().density : 1.0f;
+        shown_.display.coverageAtFullDensity ? session->lastResult().density : 1.0f;
     auto loadStrandValues = [&](GroomRenderer& renderer) {
         bool changed = renderer.setHairLook(look);
         changed = renderer.setWidthCoverage(shown_.display.widthCoverage,
@@ -280,13 +281,14 @@ void MainWindow::applyScene() {
     views_.viewport->renderer().setProps(shown);
     if (offscreen_)
         offscreen_->renderer->setProps(shown);
-    if (!document())
+    GroomSession* session = lender_.session();
+    if (!session)
         return;
     NamedMeshes meshes = document()->scene->file().colliders;
     for (const std::shared_ptr<Surface>& prop : shown_.surfaces)
         if (prop && !prop->isEye && prop->mesh)
             meshes[prop->name] = prop->mesh;
-    lender_.session().setNamedMeshes(std::move(meshes));
+    session->setNamedMeshes(std::move(meshes));
 }
 
 bool MainWindow::graphVisible() const { return !views_.graphView->isHidden(); }
@@ -297,8 +299,8 @@ void MainWindow::setGraphVisible(bool visible) {
         return;
     }
     views_.graphView->setDocument(visible ? document() : nullptr);
-    if (visible) {
-        views_.graphView->setNodeStats(lender_.session().cachedNodeNames());
+    if (const GroomSession* session = visible ? lender_.session() : nullptr) {
+        views_.graphView->setNodeStats(session->cachedNodeNames());
         views_.graphView->setNodeNotes(document()->nodeNotes());
         views_.graphView->setNodeMessages(document()->messages());
     }

@@ -55,7 +55,7 @@ void MainWindow::refresh(bool forced) {
     if (!document() || !lender_.sessionFree())
         return;
     EvaluationRequest request = viewRequest();
-    GroomSession& session = lender_.session();
+    GroomSession& session = *lender_.session();
     const bool strokePreviewed = strokeLive() && session.strokeInProgress();
     if (!strokePreviewed)
         gpuPreview_.clearPlan();
@@ -106,7 +106,10 @@ void MainWindow::setGuideFlags(bool groomMode, bool cardsShown) {
 
 void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequest& request,
                             bool forced, bool strokePreviewed) {
-    GroomSession& session = lender_.session();
+    GroomSession* shownSession = lender_.session();
+    if (!shownSession)
+        return;
+    GroomSession& session = *shownSession;
     const SessionMessage* firstError = nullptr;
     for (const SessionMessage& message : result.messages) {
         if (!message.error)
@@ -218,9 +221,10 @@ bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
     if (!readings_.lastRequest || !sameView(*readings_.lastRequest, request) ||
         readings_.lastRequest->time != document()->currentTime)
         return false;
-    GroomSession& session = lender_.session();
-    if (!session.liveGraph() || session.strokeInProgress())
+    GroomSession* shownSession = lender_.session();
+    if (!shownSession || !shownSession->liveGraph() || shownSession->strokeInProgress())
         return false;
+    GroomSession& session = *shownSession;
     document()->scene->setTime(document()->currentTime);
     EvaluationRequest atNow = request;
     atNow.time = document()->currentTime;

@@ -22,9 +22,8 @@ void MainWindow::refreshHairColor() {
 
 void MainWindow::refreshSelection() {
     std::vector<std::string> groups;
-    if (document())
-        if (const std::shared_ptr<const GuideHierarchy> guides =
-                lender_.session().currentHierarchy())
+    if (GroomSession* session = lender_.session())
+        if (const std::shared_ptr<const GuideHierarchy> guides = session->currentHierarchy())
             for (const GuideGroup& group : guides->groups)
                 groups.push_back(group.name);
     views_.brushPanel->setGroups(groups);
@@ -38,7 +37,10 @@ bool MainWindow::setTime(double frame) {
         report(tr("No groom open to go to frame %1").arg(QString::number(frame, 'g')), true);
         return false;
     }
-    document()->setTime(frame);
+    if (const std::string refused = document()->setTime(frame); !refused.empty()) {
+        report(QString::fromStdString(refused), true);
+        return false;
+    }
     views_.overlay->timeline()->setFrame(frame);
     refresh(false);
     refreshFrameRange();
@@ -48,7 +50,13 @@ bool MainWindow::setTime(double frame) {
 void MainWindow::showTime(double frame) {
     if (!document())
         return;
-    document()->setTime(frame);
+    if (const std::string refused = document()->setTime(frame); !refused.empty()) {
+        // The timeline goes back to the frame the groom shows.
+        views_.overlay->timeline()->setPlaying(false);
+        views_.overlay->timeline()->setFrame(document()->currentFrame());
+        report(QString::fromStdString(refused), true);
+        return;
+    }
     refresh(true);
     ++readings_.framesShown;
     refreshFrameRange();
@@ -60,7 +68,10 @@ bool MainWindow::setFollowScalp(bool on) {
         report(tr("No groom open to follow the scalp"), true);
         return false;
     }
-    document()->setFollowScalp(on);
+    if (const std::string refused = document()->setFollowScalp(on); !refused.empty()) {
+        report(QString::fromStdString(refused), true);
+        return false;
+    }
     refreshTimeline();
     refresh(false);
     refreshTitle();
@@ -77,8 +88,8 @@ void MainWindow::refreshCards() {
     uint64_t triangles = 0;
     uint64_t textures = 0;
     bool stale = false;
-    if (document()) {
-        for (const auto& [node, stats] : lender_.session().stats().cardNodes) {
+    if (const GroomSession* session = lender_.sessionFree() ? lender_.session() : nullptr) {
+        for (const auto& [node, stats] : session->stats().cardNodes) {
             cards += stats.cards;
             triangles += stats.triangles;
             textures += stats.textures;

@@ -29,7 +29,10 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
     }
     setBrushView(brushSession_, views_.viewport->camera(), viewSize.width(), viewSize.height());
 
-    GroomSession& session = lender_.session();
+    GroomSession* shownSession = lender_.session();
+    if (!shownSession)
+        return false;
+    GroomSession& session = *shownSession;
     QElapsedTimer clock;
     clock.start();
     StrokeTimes times;
@@ -38,7 +41,7 @@ bool MainWindow::applyStroke(const std::vector<QPointF>& points, QSize viewSize,
 
     // The forced refresh and what the caller shows of it: the time to the drawn frame.
     const auto measureStep = [&](int moves) {
-        if (!lender_.session().strokeInProgress())
+        if (!session.strokeInProgress())
             return;
         clock.restart();
         refresh(true);

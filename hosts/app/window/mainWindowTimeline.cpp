@@ -31,7 +31,12 @@ void MainWindow::wireTimeline() {
     connect(timeline, &Timeline::followScalpChanged, this, [this](bool on) {
         if (!document())
             return;
-        document()->setFollowScalp(on);
+        if (const std::string refused = document()->setFollowScalp(on); !refused.empty()) {
+            report(QString::fromStdString(refused), true);
+            // The check shows what the groom follows.
+            refreshTimeline();
+            return;
+        }
         refresh(false);
         refreshTitle();
     });
@@ -89,9 +94,13 @@ void MainWindow::refreshFrameRange() {
 
 void MainWindow::refreshTimeline() {
     Timeline* timeline = views_.overlay->timeline();
-    const bool animated = document() && (document()->scene->scalpCacheAnimated() ||
-                                         document()->scene->cacheTimeRange(nullptr, nullptr) ||
-                                         lender_.session().readsTime());
+    // What the session holds waits while a command holds it.
+    const GroomSession* session = lender_.sessionFree() ? lender_.session() : nullptr;
+    if (document() && !session)
+        return;
+    const bool animated =
+        session && (document()->scene->scalpCacheAnimated() ||
+                    document()->scene->cacheTimeRange(nullptr, nullptr) || session->readsTime());
     if (animated) {
         double first = 1.0;
         double last = 100.0;
@@ -99,7 +108,7 @@ void MainWindow::refreshTimeline() {
         timeline->setFramesPerSecond(document()->frameRate());
         timeline->setRange(first, last);
         timeline->setFrame(document()->currentFrame());
-        timeline->setFollowScalp(lender_.session().groom().followScalp,
+        timeline->setFollowScalp(session->groom().followScalp,
                                  !document()->scene->file().scalpCache.file.empty());
         views_.overlay->setTimelineVisible(true);
     } else {

@@ -1,4 +1,4 @@
-#include "app/window/BackgroundRelease.h"
+#include "app/lending/BackgroundRelease.h"
 
 #include <utility>
 

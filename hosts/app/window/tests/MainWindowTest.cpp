@@ -7,11 +7,10 @@
 #include "app/viewport/Viewport.h"
 #include "app/window/DisplayPage.h"
 #include "app/window/runnerThreadCount.h"
+#include "strands/parallelFor.h"
 #include "windowFixtures.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 namespace velloran::app {
 namespace {
@@ -32,8 +31,9 @@ TEST(MainWindowConstruction, AFreshWindowStartsFromTheDisplayDefaults) {
     EXPECT_EQ(window.menuWidget(), nullptr);
     EXPECT_EQ(window.centralWidget(), window.views().overlay);
     EXPECT_EQ(window.views().graphView, window.views().overlay->graphView());
+    // The threads this process may run on, not the machine's: a CPU set gives fewer.
     EXPECT_EQ(window.lender().commitRunner().threadCount,
-              runnerThreadCount(std::thread::hardware_concurrency()));
+              runnerThreadCount(unsigned(hardwareThreadCount())));
     EXPECT_EQ(window.lender().dabRunner().threadCount, window.lender().commitRunner().threadCount);
 
     const DisplaySettings& display = window.shown().display;

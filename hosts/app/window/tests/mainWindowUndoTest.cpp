@@ -75,10 +75,12 @@ TEST(MainWindowUndo, UndoAndRedoNameTheirStepInTheActionsAndTheOverlay) {
 TEST(MainWindowUndo, UndoDuringACommandIsRefusedAndWithNothingToUndoNothingHappens) {
     MainWindow window;
     window.setDocument(fixtureGroom());
-    window.beginBusy("export", nullptr);
+    ASSERT_TRUE(window.beginBusy("export", nullptr));
     EXPECT_EQ(windowtest::reportedLines([&] { window.undo(); }), QStringList());
+    window.endBusy();
 
     ASSERT_EQ(window.document()->setParam("probe", "level", 0.5, true), "");
+    ASSERT_TRUE(window.beginBusy("export", nullptr));
     window.undo();
     EXPECT_EQ(window.lastMessage(), "Wait for the export to finish (or Cancel it) before undoing");
     EXPECT_EQ(window.document()->undoPosition(), 1u);

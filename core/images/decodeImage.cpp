@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace {
@@ -72,8 +74,12 @@ File openForReading(const std::string& path) {
 #endif
 }
 
+[[noreturn]] void throwUnreadable(const std::string& path, const std::string& reason) {
+    throw TextureError("cannot read '" + path + "': " + reason);
+}
+
 [[noreturn]] void throwUnreadable(const std::string& path, const char* reason) {
-    throw TextureError("cannot read '" + path + "': " + (reason != nullptr ? reason : "unknown"));
+    throwUnreadable(path, std::string(reason != nullptr ? reason : "unknown"));
 }
 
 [[noreturn]] void throwTruncated(const std::string& path) {
@@ -121,23 +127,33 @@ long long fileSize(std::FILE* file) {
     return size;
 }
 
-// Runs one stb_image load over the whole file; a read past its end throws the truncation error
-// with the decoder's buffers freed.
-template <typename Load>
-auto loadWhole(std::FILE* file, const std::string& path, Load load) {
+// Runs one stb_image call over the whole file; a read past its end throws TruncatedFile with
+// the decoder's buffers freed.
+template <typename Call>
+auto callOverFile(std::FILE* file, Call call) {
     std::rewind(file);
     FileReader reader{file, fileSize(file)};
     const stbi_io_callbacks callbacks{&FileReader::read, &FileReader::skip, &FileReader::eof};
     std::unordered_set<void*> allocations;
     decoderAllocations = &allocations;
     try {
-        auto* data = load(&callbacks, &reader);
+        auto result = call(&callbacks, &reader);
         decoderAllocations = nullptr;
-        return data;
+        return result;
     } catch (const TruncatedFile&) {
         decoderAllocations = nullptr;
         for (void* p : allocations)
             std::free(p);
+        throw;
+    }
+}
+
+// One stb_image load over the whole file; a read past its end throws the truncation error.
+template <typename Load>
+auto loadWhole(std::FILE* file, const std::string& path, Load load) {
+    try {
+        return callOverFile(file, load);
+    } catch (const TruncatedFile&) {
         throwTruncated(path);
     }
 }
@@ -175,10 +191,13 @@ struct PnmHeader {
     long long maxValue = 0;
     int channels = 1;
     long long headerEnd = 0;
+    // The first of the three numbers written with a sign, which the decoder would read as 0 and
+    // go on from, taking header bytes for samples; the numbers after it are not read.
+    const char* signedNumber = nullptr;
 };
 
-// Nullopt unless the file is a binary PGM or PPM whose header holds its three numbers; the
-// decoder reports the rest.
+// Nullopt unless the file is a binary PGM or PPM whose header holds its three numbers in digits,
+// or one of them with a sign; the decoder reports the rest.
 std::optional<PnmHeader> readPnmHeader(std::FILE* file) {
     std::rewind(file);
     const int p = std::fgetc(file);
@@ -188,23 +207,33 @@ std::optional<PnmHeader> readPnmHeader(std::FILE* file) {
     PnmHeader header;
     header.channels = t == '6' ? 3 : 1;
     int c = std::fgetc(file);
-    pnmSkipSpace(file, c);
-    const std::optional<long long> width = pnmInteger(file, c);
-    pnmSkipSpace(file, c);
-    const std::optional<long long> height = pnmInteger(file, c);
-    pnmSkipSpace(file, c);
-    const std::optional<long long> maxValue = pnmInteger(file, c);
-    if (!width || !height || !maxValue)
-        return std::nullopt;
-    header.width = *width;
-    header.height = *height;
-    header.maxValue = *maxValue;
+    const struct {
+        long long PnmHeader::*value;
+        const char* name;
+    } numbers[] = {{&PnmHeader::width, "width"},
+                   {&PnmHeader::height, "height"},
+                   {&PnmHeader::maxValue, "maximum sample value"}};
+    for (const auto& number : numbers) {
+        pnmSkipSpace(file, c);
+        if (c == '+' || c == '-') {
+            header.signedNumber = number.name;
+            return header;
+        }
+        const std::optional<long long> value = pnmInteger(file, c);
+        if (!value)
+            return std::nullopt;
+        header.*number.value = *value;
+    }
     header.headerEnd = std::ftell(file);
     return header;
 }
 
-// Samples run from 0 to the header's maximum value, which must be 1 to 65535.
-void checkPnmMaxValue(const PnmHeader& header, const std::string& path) {
+// The three numbers are whole numbers written in digits; samples run from 0 to the maximum
+// value, which must be 1 to 65535.
+void checkPnmNumbers(const PnmHeader& header, const std::string& path) {
+    if (header.signedNumber != nullptr)
+        throwUnreadable(path, std::string("the ") + header.signedNumber +
+                                  " has a sign (PGM and PPM write their numbers in digits alone)");
     if (header.maxValue == 0)
         throwUnreadable(path, "the maximum sample value is 0 (PGM and PPM allow 1 to 65535)");
     if (header.maxValue > 65535)
@@ -213,19 +242,108 @@ void checkPnmMaxValue(const PnmHeader& header, const std::string& path) {
 }
 
 // A header that promises more samples than follow it, so a cut file is refused before its
-// pixels are allocated.
+// pixels are allocated. Asked only of sides within the largest, so the count cannot overflow.
 bool pnmPayloadIsShort(std::FILE* file, const PnmHeader& header) {
     const long long size = fileSize(file);
-    constexpr long long largest = 1 << 24; // stb_image's own limit on a side
-    if (header.headerEnd < 0 || size < 0 || header.width <= 0 || header.height <= 0 ||
-        header.width > largest || header.height > largest)
+    if (header.headerEnd < 0 || size < 0 || header.width <= 0 || header.height <= 0)
         return false; // the decoder's own errors
     const long long payload =
         header.width * header.height * header.channels * (header.maxValue > 255 ? 2 : 1);
     return size - header.headerEnd < payload;
 }
 
+// Plain PBM, PGM and PPM hold their samples as text, which the decoder does not read.
+void refusePlainPnm(const unsigned char* magic, std::size_t size, const std::string& path) {
+    if (size < 2 || magic[0] != 'P' || magic[1] < '1' || magic[1] > '3')
+        return;
+    const char* reasons[] = {
+        "plain (ASCII) PBM files are not read; save it as a binary PGM (P5)",
+        "plain (ASCII) PGM files are not read; save it as a binary PGM (P5)",
+        "plain (ASCII) PPM files are not read; save it as a binary PPM (P6)",
+    };
+    throwUnreadable(path, reasons[magic[1] - '1']);
+}
+
+// Formats whose size stb_image's header reader withholds beyond its own bound on the samples
+// (a PNG's 2^30 bytes, a PIC's 2^28 pixels): their headers hold it at fixed places, big-endian.
+struct FixedSizeHeader {
+    std::string_view magic;
+    std::size_t tagAt;
+    std::string_view tag;
+    std::size_t widthAt;
+    std::size_t heightAt;
+    std::size_t fieldBytes;
+};
+constexpr FixedSizeHeader fixedSizeHeaders[] = {
+    {"\x89PNG\r\n\x1A\n", 12, "IHDR", 16, 20, 4}, // the first chunk, which must be IHDR
+    {"\x53\x80\xF6\x34", 88, "PICT", 92, 94, 2},
+};
+
+std::optional<ImageSize> readFixedHeaderSize(std::FILE* file) {
+    std::rewind(file);
+    char start[96] = {};
+    const std::string_view bytes(start, std::fread(start, 1, sizeof start, file));
+    const auto bigEndian = [&](std::size_t at, std::size_t count) {
+        int64_t value = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    for (const FixedSizeHeader& header : fixedSizeHeaders)
+        if (bytes.size() >= header.heightAt + header.fieldBytes &&
+            bytes.starts_with(header.magic) &&
+            bytes.substr(header.tagAt, header.tag.size()) == header.tag)
+            return ImageSize{bigEndian(header.widthAt, header.fieldBytes),
+                             bigEndian(header.heightAt, header.fieldBytes)};
+    return std::nullopt;
+}
+
+// The size the header of the open file gives, by the reader that decodes it.
+std::optional<ImageSize> headerSize(std::FILE* file) {
+    std::rewind(file);
+    unsigned char magic[2] = {};
+    if (detail::startsAsJpeg(magic, std::fread(magic, 1, sizeof magic, file)))
+        return detail::readJpegSize(file);
+    // stb_image's own PNM header reader keeps a number past 2^31 in an int.
+    if (const std::optional<PnmHeader> pnm = readPnmHeader(file)) {
+        if (pnm->signedNumber != nullptr)
+            return std::nullopt;
+        return ImageSize{pnm->width, pnm->height};
+    }
+    if (const std::optional<ImageSize> size = readFixedHeaderSize(file))
+        return size;
+    int width = 0;
+    int height = 0;
+    try {
+        if (callOverFile(file, [&](const stbi_io_callbacks* io, void* user) {
+                int channels = 0;
+                return stbi_info_from_callbacks(io, user, &width, &height, &channels);
+            }) == 0)
+            return std::nullopt;
+    } catch (const TruncatedFile&) {
+        return std::nullopt;
+    }
+    return ImageSize{width, height};
+}
+
+// Before the decoder allocates: a damaged header may claim far more pixels than any texture has.
+void checkImageSize(const ImageSize& size, const std::string& path) {
+    if (size.width <= largestImageSide && size.height <= largestImageSide)
+        return;
+    throwUnreadable(path, "the image is " + std::to_string(size.width) + " x " +
+                              std::to_string(size.height) + " pixels, over the " +
+                              std::to_string(largestImageSide) +
+                              " pixels a side this program reads; scale it down to fit");
+}
+
 } // namespace
+
+std::optional<ImageSize> readImageSize(const std::string& path) {
+    const File file = openForReading(path);
+    if (!file)
+        return std::nullopt;
+    return headerSize(file.get());
+}
 
 bool isBinaryPnm(const std::string& path) {
     std::ifstream in(detail::filePath(path), std::ios::binary);
@@ -240,11 +358,15 @@ std::unique_ptr<Texture::Image> decodeImage(const std::string& path) {
     if (!file)
         throwUnreadable(path, "can't fopen");
     unsigned char magic[2] = {};
-    if (detail::startsAsJpeg(magic, std::fread(magic, 1, sizeof magic, file.get())))
+    const std::size_t magicSize = std::fread(magic, 1, sizeof magic, file.get());
+    refusePlainPnm(magic, magicSize, path);
+    if (const std::optional<ImageSize> size = headerSize(file.get()))
+        checkImageSize(*size, path);
+    if (detail::startsAsJpeg(magic, magicSize))
         return detail::decodeJpeg(file.get(), path);
     const std::optional<PnmHeader> pnm = readPnmHeader(file.get());
     if (pnm) {
-        checkPnmMaxValue(*pnm, path);
+        checkPnmNumbers(*pnm, path);
         if (pnmPayloadIsShort(file.get(), *pnm))
             throwTruncated(path);
     }

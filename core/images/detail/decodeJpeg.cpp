@@ -70,6 +70,35 @@ struct JpegSamples {
     bool cmyk = false;
 };
 
+// A decompressor whose errors stop it through `errors`, destroyed with it: safe also when
+// creating it failed, since libjpeg frees only what it made.
+struct JpegReader {
+    jpeg_decompress_struct info{};
+    JpegErrors errors;
+
+    JpegReader() {
+        info.err = jpeg_std_error(&errors.manager);
+        errors.manager.error_exit = stopDecoding;
+        errors.manager.emit_message = onMessage;
+    }
+    JpegReader(const JpegReader&) = delete;
+    JpegReader& operator=(const JpegReader&) = delete;
+    ~JpegReader() { jpeg_destroy_decompress(&info); }
+};
+
+// The frame libjpeg's errors jump back to while only the header is read, holding nothing with a
+// destructor; false when libjpeg stopped.
+bool runHeaderReader(jpeg_decompress_struct& info, JpegErrors& errors, std::FILE* file,
+                     ImageSize& size) {
+    if (setjmp(errors.jump) != 0)
+        return false;
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    size = {info.image_width, info.image_height};
+    return true;
+}
+
 // The one frame libjpeg's errors jump back to: it holds nothing with a destructor, so the jump
 // skips none. False when the decoder stopped; the reason is in `errors`.
 bool runDecoder(jpeg_decompress_struct& info, JpegErrors& errors, std::FILE* file,
@@ -125,21 +154,21 @@ bool startsAsJpeg(const unsigned char* bytes, std::size_t size) {
     return size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
 }
 
+std::optional<ImageSize> readJpegSize(std::FILE* file) {
+    std::rewind(file);
+    JpegReader reader;
+    ImageSize size;
+    if (!runHeaderReader(reader.info, reader.errors, file, size))
+        return std::nullopt;
+    return size;
+}
+
 std::unique_ptr<Texture::Image> decodeJpeg(std::FILE* file, const std::string& path) {
     std::rewind(file);
-    jpeg_decompress_struct info{};
-    JpegErrors errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = stopDecoding;
-    errors.manager.emit_message = onMessage;
-    // Safe also when creating it failed: libjpeg frees only what it made.
-    struct Destroy {
-        jpeg_decompress_struct& info;
-        ~Destroy() { jpeg_destroy_decompress(&info); }
-    } destroy{info};
-
+    JpegReader reader;
+    JpegErrors& errors = reader.errors;
     JpegSamples samples;
-    if (!runDecoder(info, errors, file, samples)) {
+    if (!runDecoder(reader.info, errors, file, samples)) {
         if (errors.truncated)
             throw TextureError("cannot read '" + path +
                                "': the file is shorter than its header says");

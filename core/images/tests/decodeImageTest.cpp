@@ -5,6 +5,7 @@
 #include "images/writePng.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 
@@ -110,6 +111,66 @@ std::vector<uint8_t> picFixture(int width, int height, const std::vector<uint8_t
     bytes.insert(bytes.end(), rgb.begin(), rgb.end());
     return bytes;
 }
+
+// The headers of files that claim width x height pixels, each followed by a few bytes at most:
+// a decoder that trusts them asks for the whole image before it reads a pixel.
+std::vector<uint8_t> jpegHeader(int width, int height) {
+    std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xDB, 0, 67, 0};
+    bytes.resize(bytes.size() + 64, 1);                // a quantisation table of ones
+    bytes.insert(bytes.end(), {0xFF, 0xC0, 0, 11, 8}); // one grey component
+    appendBigEndian(bytes, height, 2);
+    appendBigEndian(bytes, width, 2);
+    bytes.insert(bytes.end(),
+                 {1, 1, 0x11, 0, 0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0, 0, 0, 0xFF, 0xD9});
+    return bytes;
+}
+
+std::vector<uint8_t> pngHeader(int width, int height) {
+    std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        appendBigEndian(bytes, static_cast<uint32_t>(data.size()), 4);
+        const std::size_t typeAt = bytes.size();
+        bytes.insert(bytes.end(), type, type + 4);
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        appendBigEndian(bytes, ::crc32(0, bytes.data() + typeAt, uInt(4 + data.size())), 4);
+    };
+    std::vector<uint8_t> header;
+    appendBigEndian(header, width, 4);
+    appendBigEndian(header, height, 4);
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB
+    chunk("IHDR", header);
+    chunk("IEND", {});
+    return bytes;
+}
+
+void appendLittleEndian(std::vector<uint8_t>& bytes, uint32_t value, int count) {
+    for (int i = 0; i < count; ++i)
+        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+std::vector<uint8_t> tgaHeader(int width, int height) {
+    std::vector<uint8_t> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}; // uncompressed RGB
+    appendLittleEndian(bytes, width, 2);
+    appendLittleEndian(bytes, height, 2);
+    bytes.insert(bytes.end(), {24, 0});
+    return bytes;
+}
+
+std::vector<uint8_t> bmpHeader(int width, int height) {
+    std::vector<uint8_t> bytes = {'B', 'M'};
+    appendLittleEndian(bytes, 54, 4); // file size
+    appendLittleEndian(bytes, 0, 4);
+    appendLittleEndian(bytes, 54, 4); // pixels' offset
+    appendLittleEndian(bytes, 40, 4); // info header size
+    appendLittleEndian(bytes, width, 4);
+    appendLittleEndian(bytes, height, 4);
+    appendLittleEndian(bytes, 1, 2);  // planes
+    appendLittleEndian(bytes, 24, 2); // bits per pixel
+    appendLittleEndian(bytes, 0, 24); // uncompressed, no palette
+    return bytes;
+}
+
+std::vector<uint8_t> textBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 Rgba texel(const Texture::Image& image, int x, int y) {
     const float* p = image.pixels.data() + (std::size_t(y) * image.width + x) * 4;
@@ -393,6 +454,134 @@ TEST_F(DecodeImage, PnmShorterThanItsHeaderNamesThePath) {
     const std::string whole = file("whole.pgm");
     testkit::writeText(whole, "P5 2#comment\n1 255 \x01\x02");
     EXPECT_EQ(decodeImage(whole)->width, 2);
+}
+
+TEST_F(DecodeImage, ImagesLargerThanTheLargestSideAreRefusedFromTheirHeader) {
+    constexpr int side = 65500; // the largest a JPEG may claim
+    const std::string text = std::to_string(side) + " " + std::to_string(side);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> content;
+    } cases[] = {
+        {"huge.jpg", jpegHeader(side, side)},
+        {"huge.png", pngHeader(side, side)},
+        {"huge.tga", tgaHeader(side, side)},
+        {"huge.bmp", bmpHeader(side, side)},
+        {"huge.psd", psdFixture(side, side, {})},
+        {"huge.gif", gifFixture(side, side, {})},
+        {"huge.pic", picFixture(side, side, {})},
+        {"huge.hdr", textBytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(side) +
+                               " +X " + std::to_string(side) + "\n")},
+        {"huge.pgm", textBytes("P5\n" + text + "\n255\n\x01\x02")},
+        {"huge.ppm", textBytes("P6 " + text + " 65535 \x01\x02")},
+    };
+    for (const auto& c : cases) {
+        const std::string path = file(c.name);
+        testkit::writeBytes(path, c.content);
+        SCOPED_TRACE(c.name);
+        // The size comes from the header alone: the file holds no pixels to decode.
+        const std::optional<ImageSize> size = readImageSize(path);
+        ASSERT_TRUE(size.has_value());
+        EXPECT_EQ(size->width, side);
+        EXPECT_EQ(size->height, side);
+        try {
+            decodeImage(path);
+            ADD_FAILURE() << "decoded";
+        } catch (const TextureError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "cannot read '" + path +
+                          "': the image is 65500 x 65500 pixels, over the 16384 pixels a side "
+                          "this program reads; scale it down to fit");
+        }
+    }
+}
+
+TEST_F(DecodeImage, TheLargestSideIsReadAndOnePixelMoreIsRefused) {
+    const auto pgm = [&](int width, int height) {
+        const std::string path =
+            file(std::to_string(width) + "x" + std::to_string(height) + ".pgm");
+        testkit::writeText(path, "P5 " + std::to_string(width) + " " + std::to_string(height) +
+                                     " 255\n" + std::string(std::size_t(width) * height, '\x80'));
+        return path;
+    };
+    const auto jpeg = [&](int width, int height) {
+        const std::string path =
+            file(std::to_string(width) + "x" + std::to_string(height) + ".jpg");
+        testkit::writeLibjpegFixture(path, width, height, 1,
+                                     std::vector<uint8_t>(std::size_t(width) * height, 128));
+        return path;
+    };
+    for (const std::string& path : {pgm(16384, 1), pgm(1, 16384), jpeg(16384, 1)}) {
+        SCOPED_TRACE(path);
+        const std::unique_ptr<Texture::Image> image = decodeImage(path);
+        EXPECT_EQ(image->width * image->height, 16384);
+    }
+    const struct {
+        std::string path;
+        const char* size;
+    } refused[] = {{pgm(16385, 1), "16385 x 1"},
+                   {pgm(1, 16385), "1 x 16385"},
+                   {jpeg(16385, 1), "16385 x 1"},
+                   {jpeg(1, 16385), "1 x 16385"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path);
+        try {
+            decodeImage(c.path);
+            ADD_FAILURE() << "decoded";
+        } catch (const TextureError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "cannot read '" + c.path + "': the image is " + c.size +
+                          " pixels, over the 16384 pixels a side this program reads; scale it "
+                          "down to fit");
+        }
+    }
+}
+
+TEST_F(DecodeImage, PnmHeaderNumbersWithASignAreRefused) {
+    const std::string digitsAlone = " has a sign (PGM and PPM write their numbers in digits alone)";
+    const struct {
+        std::string content;
+        std::string reason;
+    } cases[] = {
+        {"P5 1 1 -7\n\x01", "the maximum sample value" + digitsAlone},
+        {"P6\n1 1\n+255\nabc", "the maximum sample value" + digitsAlone},
+        {"P5 -1 1 255\n\x01", "the width" + digitsAlone},
+        {"P5 1 # comment\n+1 255\n\x01", "the height" + digitsAlone},
+    };
+    for (const auto& c : cases) {
+        const std::string path = file("signed.pgm");
+        testkit::writeText(path, c.content);
+        SCOPED_TRACE(c.content);
+        try {
+            decodeImage(path);
+            ADD_FAILURE() << "decoded";
+        } catch (const TextureError& error) {
+            EXPECT_EQ(std::string(error.what()), "cannot read '" + path + "': " + c.reason);
+        }
+    }
+}
+
+TEST_F(DecodeImage, PlainPnmIsRefusedWithWhatToSaveInstead) {
+    const struct {
+        const char* content;
+        const char* reason;
+    } cases[] = {
+        {"P1\n2 1\n1 0\n", "plain (ASCII) PBM files are not read; save it as a binary PGM (P5)"},
+        {"P2 1 1 255 7\n", "plain (ASCII) PGM files are not read; save it as a binary PGM (P5)"},
+        {"P3\n# colour\n1 1\n255\n1 2 3\n",
+         "plain (ASCII) PPM files are not read; save it as a binary PPM (P6)"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = file("plain.pnm");
+        testkit::writeText(path, c.content);
+        SCOPED_TRACE(c.content);
+        try {
+            decodeImage(path);
+            ADD_FAILURE() << "decoded";
+        } catch (const TextureError& error) {
+            EXPECT_EQ(std::string(error.what()), "cannot read '" + path + "': " + c.reason);
+        }
+    }
 }
 
 TEST_F(DecodeImage, RecognisesBinaryPnm) {

@@ -10,7 +10,7 @@ namespace velloran {
 // The strands of a source grouped into C clumps, with each clump's samples along its strands
 // (S in all) and the choices of the last update.
 struct ClumpSet {
-    // Of the grouping's inputs: ids, offsets and clump values; 0 for none.
+    // Of the grouping's inputs: ids, offsets, and clump values or roots; 0 for none.
     uint64_t key = 0;
     // C + 1 entries from 0: each clump's run in order.
     std::vector<uint32_t> clumpOffsets;

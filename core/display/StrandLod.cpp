@@ -4,10 +4,13 @@
 #include "display/StrandLines.h"
 #include "display/detail/clumpSamples.h"
 #include "display/detail/groupClumps.h"
+#include "display/detail/hashBlocks.h"
+#include "display/detail/strandChunks.h"
 #include "display/hashFloats.h"
 #include "strands/StrandSet.h"
 #include "strands/hash.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <system_error>
@@ -18,6 +21,8 @@ namespace {
 
 // Stands for the clump values of a source grouped by the grid.
 constexpr uint64_t gridGroupingSeed = 0x5EED;
+// Strands per block of the roots' hash.
+constexpr uint64_t rootHashBlock = 4096;
 
 // The per-strand channel the set is grouped by; null for the grid.
 const std::vector<float>* clumpChannel(const StrandSet& set, const std::string& clumpAttribute) {
@@ -26,7 +31,40 @@ const std::vector<float>* clumpChannel(const StrandSet& set, const std::string& 
     return channel && channel->size() == set.strandCount() ? channel : nullptr;
 }
 
-// Sets of equal keys group alike: the ids, the offsets and the clump values.
+// Content hash of every strand's first point, bit for bit (a zero point for a strand without
+// points, which the offsets tell apart): hashBytes of the array of the hashBytes of each block
+// of rootHashBlock roots, the same at any thread count.
+uint64_t hashRoots(const StrandSet& set) {
+    // Blocks gathered per task and hashed side by side: at 1M strands of 16 points on one
+    // thread one hash chain added 22 ms to a setSource (of 25), four 9, mostly reading roots.
+    constexpr uint64_t blocksPerTask = 4;
+    const uint64_t n = set.strandCount();
+    const uint64_t* offsets = set.offsets.get().data();
+    const Vec3f* points = set.points.get().data();
+    const uint64_t blocks = (n + rootHashBlock - 1) / rootHashBlock;
+    std::vector<uint64_t> blockHashes(blocks);
+    detail::forStrandChunks(
+        0, (blocks + blocksPerTask - 1) / blocksPerTask,
+        [&](uint64_t b, uint64_t e) {
+            std::vector<Vec3f> roots(blocksPerTask * rootHashBlock);
+            for (uint64_t task = b; task < e; ++task) {
+                const uint64_t firstBlock = task * blocksPerTask;
+                const uint64_t first = firstBlock * rootHashBlock;
+                const uint64_t end = std::min(n, first + blocksPerTask * rootHashBlock);
+                for (uint64_t i = first; i < end; ++i)
+                    roots[i - first] = offsets[i] != offsets[i + 1] ? points[offsets[i]] : Vec3f{};
+                detail::hashBlocks(
+                    roots.data(), (end - first) * sizeof(Vec3f), rootHashBlock * sizeof(Vec3f), 0,
+                    std::min(blocksPerTask, blocks - firstBlock), blockHashes.data() + firstBlock);
+            }
+        },
+        1);
+    return hashBytes(blockHashes.data(), blockHashes.size() * sizeof(uint64_t));
+}
+
+// Sets of equal keys group alike: the ids, the offsets, and the clump values or, for the grid,
+// the roots it places in cells. Beside a channel the roots take no part: the grouping does not
+// read them, and a groom on a moving scalp keeps its clumps.
 uint64_t groupingKey(const StrandSet& set, const std::vector<float>* channel) {
     const std::vector<uint64_t>& ids = set.ids.get();
     const std::vector<uint64_t>& offsets = set.offsets.get();
@@ -35,7 +73,7 @@ uint64_t groupingKey(const StrandSet& set, const std::vector<float>* channel) {
                     hashBytesParallel(offsets.data(), offsets.size() * sizeof(uint64_t)));
     return hashCombine(key,
                        channel ? hashBytesParallel(channel->data(), channel->size() * sizeof(float))
-                               : gridGroupingSeed);
+                               : hashCombine(gridGroupingSeed, hashRoots(set)));
 }
 
 } // namespace

@@ -44,14 +44,15 @@ public:
     // Takes the strands to draw (nothing happens for the same object) and groups them by the
     // per-strand channel clumpAttribute when it holds one value per strand, else by a grid
     // over the roots. The grouping and the last choices survive a new set whose ids, offsets
-    // and clump values are the same; the samples are rebuilt for every new set.
+    // and clump values (for the grid, roots) are the same; the samples are rebuilt for every new
+    // set.
     void setSource(std::shared_ptr<const StrandSet> strands, const std::string& clumpAttribute);
 
     // Groups strands expected as a later source (the groom a stroke's preview stands in for) on
     // a thread of their own; a setSource of a set with the same ids, offsets and clump values
-    // takes that grouping, waiting for it if need be. Nothing happens for the object grouped
-    // ahead last, for a set whose grouping is the current or the previous one, nor while a
-    // grouping ahead still runs (a later call tries again).
+    // (for the grid, roots) takes that grouping, waiting for it if need be. Nothing happens for the
+    // object grouped ahead last, for a set whose grouping is the current or the previous one, nor
+    // while a grouping ahead still runs (a later call tries again).
     void groupAhead(std::shared_ptr<const StrandSet> strands, const std::string& clumpAttribute);
 
     // Chooses the drawn subset for the view; the reference stays valid until the next call.

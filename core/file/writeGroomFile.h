@@ -15,7 +15,8 @@ std::string groomFileJson(const GroomFile& groom);
 
 // Writes the text next to the target and moves it over the target in one step, so that a
 // failed save leaves the previous file as it was and no temporary behind. Throws GroomFileError
-// "cannot write '<path>'" or "cannot replace '<path>': <reason>".
+// "cannot write '<path>': <reason>" or "cannot replace '<path>': <reason>", the reason as the
+// system gives it ("Permission denied", "Not a directory", "No space left on device").
 void writeGroomFile(const std::string& path, const GroomFile& groom);
 
 // Null for a blank section text, else its parsed value. Throws GroomFileError

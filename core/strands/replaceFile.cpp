@@ -58,6 +58,11 @@ std::string uniqueSuffix() {
     return text;
 }
 
+// "<failure>: <system message>", or the failure alone when the system gave no reason.
+std::string withReason(const std::string& failure, int error) {
+    return error != 0 ? failure + ": " + std::generic_category().message(error) : failure;
+}
+
 bool isHexOrDash(const std::string& text) {
     if (text.empty())
         return false;
@@ -146,9 +151,13 @@ void writeFileReplacing(const fs::path& target, const std::function<void(std::os
     const std::string failure = "cannot write '" + utf8Text(target) + "'";
     std::error_code ignored;
     {
+        // A stream keeps no reason of its own: errno of the call that failed tells it, cleared
+        // first so that an older one is never shown.
+        errno = 0;
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
-            throw TemporaryWriteError(failure);
+            throw TemporaryWriteError(withReason(failure, errno));
+        errno = 0;
         try {
             body(out);
         } catch (...) {
@@ -158,8 +167,9 @@ void writeFileReplacing(const fs::path& target, const std::function<void(std::os
         }
         out.close();
         if (out.fail()) {
+            const int error = errno;
             fs::remove(temporary, ignored);
-            throw TemporaryWriteError(failure);
+            throw TemporaryWriteError(withReason(failure, error));
         }
     }
     replaceFile(temporary, target);

@@ -32,8 +32,9 @@ std::vector<std::filesystem::path> temporarySiblings(const std::filesystem::path
 void replaceFile(const std::filesystem::path& temporary, const std::filesystem::path& target);
 
 // Writes a file whole through a temporary sibling that replaceFile then moves over it: body
-// writes the content. Throws TemporaryWriteError when the temporary cannot be opened or
-// written, what body throws, and replaceFile's error; the temporary is removed in every case.
+// writes the content. Throws TemporaryWriteError "cannot write '<target>': <system message>"
+// when the temporary cannot be opened or written, what body throws, and replaceFile's error;
+// the temporary is removed in every case.
 void writeFileReplacing(const std::filesystem::path& target,
                         const std::function<void(std::ostream&)>& body);
 

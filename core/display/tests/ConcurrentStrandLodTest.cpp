@@ -115,9 +115,31 @@ TEST(ConcurrentStrandLod, ByteIdenticalAtOneAndEightThreads) {
     }
 }
 
+// The grouping key reads every clump value or root in fixed blocks on the pool.
+TEST(ConcurrentStrandLod, TheGroupingAndItsKeyAreTheSameAtOneTwoAndEightThreads) {
+    for (const bool channel : {true, false}) {
+        SCOPED_TRACE(channel ? "clumpId" : "grid");
+        const std::shared_ptr<const StrandSet> set = test::thousandClumps(channel);
+        std::vector<uint64_t> keys;
+        std::vector<std::vector<uint32_t>> orders;
+        for (const std::size_t threads : {1, 2, 8}) {
+            setThreadCount(threads);
+            StrandLod lod;
+            lod.setSource(set, channel ? lodClumpAttribute : "");
+            keys.push_back(lod.clumps().key);
+            orders.push_back(lod.clumps().order);
+        }
+        setThreadCount(threadCountFromEnvironment());
+        for (std::size_t run = 1; run < keys.size(); ++run) {
+            EXPECT_EQ(keys[run], keys[0]) << run;
+            EXPECT_EQ(orders[run], orders[0]) << run;
+        }
+    }
+}
+
 // A stroke shows its preview while the groom waits; the groom its commit shows, a new object of
-// the same ids and offsets, takes the grouping made ahead on a thread of its own, as it takes
-// back a previous one: grid cells of the waiting groom's roots, not of the commit's.
+// the same ids, offsets and clump values, takes the grouping made ahead on a thread of its own,
+// as it takes back a previous one, unless the grid groups it by roots that lie elsewhere.
 TEST(ConcurrentStrandLod, TheGroomACommitShowsTakesTheGroupingMadeAhead) {
     // Fine enough for the grid to group by where the roots lie: 25,600 strands.
     std::vector<test::LodClumpSpec> specs(400);
@@ -132,44 +154,57 @@ TEST(ConcurrentStrandLod, TheGroomACommitShowsTakesTheGroupingMadeAhead) {
         SCOPED_TRACE(channel ? "clumpId" : "grid");
         const std::string attribute = channel ? lodClumpAttribute : "";
         const std::shared_ptr<const StrandSet> groom = test::lodClumpStrands(specs, channel);
-        // Each strand of the commit has the points of another, 37 clumps on: its roots lie
-        // elsewhere, its ids, offsets and clump values do not.
-        const std::shared_ptr<StrandSet> committed = test::sameContent(*groom);
         const uint64_t n = groom->strandCount();
+        // Each strand of rootsMoved has the points of another, 37 clumps on: its roots lie
+        // elsewhere, its ids, offsets and clump values do not.
+        const std::shared_ptr<StrandSet> rootsMoved = test::sameContent(*groom);
         for (uint64_t i = 0; i < n; ++i)
             std::copy_n(groom->points.get().begin() +
                             5 * static_cast<int64_t>((i + 64 * 37 + 5) % n),
-                        5, committed->mutablePoints().begin() + 5 * static_cast<int64_t>(i));
+                        5, rootsMoved->mutablePoints().begin() + 5 * static_cast<int64_t>(i));
+        // The tips of combed moved, its roots did not.
+        const std::shared_ptr<StrandSet> combed = test::sameContent(*groom);
+        for (uint64_t i = 0; i < n; ++i)
+            for (uint64_t j = 1; j < 5; ++j)
+                combed->mutablePoints()[5 * i + j].x += 0.01f * static_cast<float>(j);
         StrandLod groomFresh;
         groomFresh.setSource(groom, attribute);
-        StrandLod committedFresh;
-        committedFresh.setSource(committed, attribute);
-        if (!channel) {
-            ASSERT_NE(groomFresh.clumps().order, committedFresh.clumps().order)
-                << "the commit's own roots group alike";
-        }
 
-        StrandLod lod;
-        lod.setSource(test::lodClumpStrands(fewer, channel), attribute);
-        lod.groupAhead(groom, attribute);
-        const uint64_t generation = lod.clumpGeneration();
-        lod.setSource(committed, attribute);
-        EXPECT_EQ(lod.clumpGeneration(), generation + 1);
-        EXPECT_FALSE(lod.selection().valid);
-        const ClumpSet& grouped = lod.clumps();
-        const ClumpSet& expected = groomFresh.clumps();
-        EXPECT_EQ(grouped.key, expected.key);
-        EXPECT_EQ(grouped.clumpOffsets, expected.clumpOffsets);
-        EXPECT_EQ(grouped.order, expected.order);
-        EXPECT_EQ(grouped.clumpIds, expected.clumpIds);
-        EXPECT_EQ(grouped.level, expected.level);
-        EXPECT_EQ(grouped.culled, expected.culled);
-        EXPECT_EQ(grouped.drawLevel, expected.drawLevel);
-        EXPECT_EQ(grouped.keptCount, expected.keptCount);
-        // Grouped alike by their clump values, the samples are the commit's own.
-        if (channel) {
-            EXPECT_TRUE(
-                test::sameBytes(grouped.sampleCenters, committedFresh.clumps().sampleCenters));
+        struct Commit {
+            const char* what;
+            std::shared_ptr<const StrandSet> strands;
+            bool groupedAsTheGroom;
+        };
+        const Commit commits[] = {{"combed", combed, true}, {"roots moved", rootsMoved, channel}};
+        for (const Commit& commit : commits) {
+            SCOPED_TRACE(commit.what);
+            StrandLod commitFresh;
+            commitFresh.setSource(commit.strands, attribute);
+            if (!commit.groupedAsTheGroom) {
+                ASSERT_NE(groomFresh.clumps().order, commitFresh.clumps().order)
+                    << "the commit's own roots group otherwise";
+            }
+            StrandLod lod;
+            lod.setSource(test::lodClumpStrands(fewer, channel), attribute);
+            lod.groupAhead(groom, attribute);
+            const uint64_t generation = lod.clumpGeneration();
+            lod.setSource(commit.strands, attribute);
+            EXPECT_EQ(lod.clumpGeneration(), generation + 1);
+            EXPECT_FALSE(lod.selection().valid);
+            const ClumpSet& grouped = lod.clumps();
+            const ClumpSet& expected =
+                commit.groupedAsTheGroom ? groomFresh.clumps() : commitFresh.clumps();
+            EXPECT_EQ(grouped.key, commitFresh.clumps().key);
+            EXPECT_EQ(grouped.key == groomFresh.clumps().key, commit.groupedAsTheGroom);
+            EXPECT_EQ(grouped.clumpOffsets, expected.clumpOffsets);
+            EXPECT_EQ(grouped.order, expected.order);
+            EXPECT_EQ(grouped.clumpIds, expected.clumpIds);
+            EXPECT_EQ(grouped.level, expected.level);
+            EXPECT_EQ(grouped.culled, expected.culled);
+            EXPECT_EQ(grouped.drawLevel, expected.drawLevel);
+            EXPECT_EQ(grouped.keptCount, expected.keptCount);
+            // Whichever grouping it takes, the samples are the commit's own.
+            EXPECT_TRUE(test::sameBytes(grouped.sampleCenters, commitFresh.clumps().sampleCenters));
         }
 
         // A set grouped ahead that does not come leaves a fresh grouping to the one that does.

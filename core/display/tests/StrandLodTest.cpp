@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -213,6 +214,60 @@ TEST(StrandLodGrouping, ChannelOrGridOverTheRoots) {
     // The channel's own key differs from the grid's, so switching groups again.
     lod.setSource(test::sameContent(*shortChannel), "clumpId");
     EXPECT_FALSE(lod.usesClumpAttribute());
+}
+
+// The grid places each strand by its root, so a set of the same ids and offsets whose roots
+// moved groups as a fresh owner groups it; one whose roots stayed keeps its grouping.
+TEST(StrandLodGrouping, TheGridGroupsAgainWhenTheRootsMove) {
+    const std::shared_ptr<StrandSet> set = strandsOnALine(1024);
+    struct Case {
+        const char* what;
+        std::function<void(StrandSet&)> move;
+    };
+    const Case cases[] = {
+        {"roots reversed, the same bounds",
+         [](StrandSet& moved) {
+             std::vector<Vec3f>& points = moved.mutablePoints();
+             for (uint64_t i = 0; i < 512; ++i)
+                 std::swap(points[2 * i], points[2 * (1023 - i)]);
+         }},
+        {"one root into the next cell, the same bounds",
+         [](StrandSet& moved) { moved.mutablePoints()[2 * 10].x = 0.75f; }},
+        {"one root past the bounds",
+         [](StrandSet& moved) { moved.mutablePoints()[2 * 600].x = -1.0f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StrandLod lod;
+        lod.setSource(set, "");
+        const std::vector<uint32_t> before = lod.clumps().clumpOffsets;
+        const std::shared_ptr<StrandSet> moved = test::sameContent(*set);
+        c.move(*moved);
+        StrandLod fresh;
+        fresh.setSource(moved, "");
+        ASSERT_NE(fresh.clumps().clumpOffsets, before) << "the moved roots group otherwise";
+        const uint64_t generation = lod.clumpGeneration();
+        lod.setSource(moved, "");
+        EXPECT_EQ(lod.clumpGeneration(), generation + 1);
+        EXPECT_EQ(lod.clumps().key, fresh.clumps().key);
+        EXPECT_EQ(lod.clumps().clumpOffsets, fresh.clumps().clumpOffsets);
+        EXPECT_EQ(lod.clumps().order, fresh.clumps().order);
+        EXPECT_EQ(lod.clumps().clumpIds, fresh.clumps().clumpIds);
+    }
+
+    // The tips moved, the roots did not: the grouping and its key stay.
+    StrandLod lod;
+    lod.setSource(set, "");
+    const ClumpSet* grouped = &lod.clumps();
+    const uint64_t key = grouped->key;
+    const uint64_t generation = lod.clumpGeneration();
+    const std::shared_ptr<StrandSet> combed = test::sameContent(*set);
+    for (uint64_t i = 0; i < 1024; ++i)
+        combed->mutablePoints()[2 * i + 1].z += 0.25f;
+    lod.setSource(combed, "");
+    EXPECT_EQ(&lod.clumps(), grouped);
+    EXPECT_EQ(lod.clumps().key, key);
+    EXPECT_EQ(lod.clumpGeneration(), generation);
 }
 
 TEST(StrandLodGrouping, ValuesRoundHalvesAwayAndStrayValuesShareOneClump) {

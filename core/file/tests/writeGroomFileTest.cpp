@@ -9,13 +9,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <ostream>
+#include <system_error>
 
 #include <signal.h>
 #include <sys/resource.h>
+
+#if defined(__linux__)
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace velloran {
 namespace {
@@ -161,7 +173,7 @@ TEST_F(WriteGroomFile, AWriteCutOffLeavesThePreviousFile) {
     const std::string error = errorOf([&] { writeGroomFile(path_, filetest::everyMemberGroom()); });
     ::setrlimit(RLIMIT_FSIZE, &old);
     ::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(error, "cannot write '" + path_ + "'");
+    EXPECT_EQ(error, "cannot write '" + path_ + "': " + std::generic_category().message(EFBIG));
     expectOldFileKept();
 }
 
@@ -185,9 +197,124 @@ TEST_F(WriteGroomFile, FailuresLeaveThePreviousFile) {
 
     const std::string missing = folder_.file("missing/groom.groom");
     EXPECT_EQ(errorOf([&] { writeGroomFile(missing, GroomFile()); }),
-              "cannot write '" + missing + "'");
+              "cannot write '" + missing + "': " + std::generic_category().message(ENOENT));
     EXPECT_FALSE(std::filesystem::exists(folder_.file("missing")));
 }
+
+// A save whose temporary cannot be made beside the target, and the system's reason for it.
+struct RefusedSave {
+    const char* name;
+    // Lays out what stands in the way under the folder; returns the path saved to.
+    std::string (*arrange)(const TemporaryFolder& folder);
+    int error;
+    // Only permissions stop it, which a process with the right to write anywhere (root) passes.
+    bool byPermissions = false;
+};
+
+void PrintTo(const RefusedSave& save, std::ostream* out) { *out << save.name; }
+
+// While alive, the calling thread has no right to write past a folder's permissions, which root
+// has (CAP_DAC_OVERRIDE); without capabilities to drop it changes nothing.
+class WithoutWriteOverride {
+public:
+    WithoutWriteOverride() {
+#if defined(__linux__)
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[_LINUX_CAPABILITY_U32S_3];
+        std::copy(std::begin(saved_), std::end(saved_), std::begin(lowered));
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        dropped_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+#endif
+    }
+    ~WithoutWriteOverride() {
+#if defined(__linux__)
+        if (dropped_)
+            ::syscall(SYS_capset, &header_, saved_);
+#endif
+    }
+    WithoutWriteOverride(const WithoutWriteOverride&) = delete;
+    WithoutWriteOverride& operator=(const WithoutWriteOverride&) = delete;
+
+private:
+#if defined(__linux__)
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[_LINUX_CAPABILITY_U32S_3]{};
+    bool dropped_ = false;
+#endif
+};
+
+// Whether this process can create a file in the folder, whatever its permissions say.
+bool writesInto(const std::filesystem::path& folder) {
+    const std::filesystem::path probe = folder / "probe";
+    const bool made = std::ofstream(probe).good();
+    std::error_code ignored;
+    std::filesystem::remove(probe, ignored);
+    return made;
+}
+
+const RefusedSave refusedSaves[] = {
+    {"AReadOnlyFolder",
+     [](const TemporaryFolder& folder) {
+         std::filesystem::create_directory(folder.file("locked"));
+         filetest::writeText(folder.file("locked/groom.groom"), "previous");
+         std::filesystem::permissions(folder.file("locked"),
+                                      std::filesystem::perms::owner_read |
+                                          std::filesystem::perms::owner_exec);
+         return folder.file("locked/groom.groom");
+     },
+     EACCES, true},
+    {"AParentThatIsAFile",
+     [](const TemporaryFolder& folder) {
+         filetest::writeText(folder.file("notes"), "a file");
+         return folder.file("notes/groom.groom");
+     },
+     ENOTDIR},
+    {"AFileWhereAFolderShouldBe",
+     [](const TemporaryFolder& folder) {
+         filetest::writeText(folder.file("notes"), "a file");
+         return folder.file("notes/maps/groom.groom");
+     },
+     ENOTDIR},
+};
+
+class WriteGroomFileRefused : public ::testing::TestWithParam<RefusedSave> {
+protected:
+    void TearDown() override {
+        // A read-only folder cannot be emptied: its permissions come back first.
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path(), ignored))
+            if (entry.is_directory(ignored))
+                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ignored);
+    }
+
+    TemporaryFolder folder_;
+};
+
+TEST_P(WriteGroomFileRefused, NamesTheFileAndTheReasonAndLeavesWhatWasThere) {
+    const RefusedSave& save = GetParam();
+    const std::string path = save.arrange(folder_);
+    const WithoutWriteOverride unprivileged;
+    if (save.byPermissions && writesInto(std::filesystem::path(path).parent_path()))
+        GTEST_SKIP() << "this process writes into a read-only folder (it has the right to write "
+                        "anywhere and cannot give it up)";
+    std::error_code error;
+    const bool existed = std::filesystem::exists(path, error);
+    const std::string before = existed ? filetest::readText(path) : "";
+    EXPECT_EQ(errorOf([&] { writeGroomFile(path, GroomFile()); }),
+              "cannot write '" + path + "': " + std::generic_category().message(save.error));
+    EXPECT_EQ(std::filesystem::exists(path, error), existed);
+    if (existed) {
+        EXPECT_EQ(filetest::readText(path), before);
+    }
+    EXPECT_TRUE(temporarySiblings(path).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(FailingSaves, WriteGroomFileRefused, ::testing::ValuesIn(refusedSaves),
+                         [](const ::testing::TestParamInfo<RefusedSave>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(WriteGroomFile, ReferencesKeepTheirStoredForm) {
     ::setenv("VELLORAN_TEST_PROJ", "/projects/p", 1);

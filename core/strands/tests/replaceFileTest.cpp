@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace velloran {
@@ -122,8 +123,8 @@ TEST_F(ReplaceFileTest, WriteFileReplacingRemovesItsTemporaryOnFailure) {
         writeFileReplacing(dir / "no folder" / "x.groom", [](std::ostream& out) { out << "x"; });
         ADD_FAILURE() << "no exception";
     } catch (const TemporaryWriteError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "cannot write '" + (dir / "no folder/x.groom").string() + "'");
+        EXPECT_EQ(std::string(e.what()), "cannot write '" + (dir / "no folder/x.groom").string() +
+                                             "': " + std::generic_category().message(ENOENT));
     }
     EXPECT_EQ(read(target), "previous");
     EXPECT_TRUE(temporarySiblings(target).empty());

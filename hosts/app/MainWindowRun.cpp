@@ -12,9 +12,11 @@
 #include "app/window/DisplayPage.h"
 #include "app/window/MainWindow.h"
 #include "app/window/ScriptedInput.h"
+#include "session/GroomSession.h"
 
 #include <QCheckBox>
 
+#include <exception>
 #include <vector>
 
 namespace velloran::app {
@@ -29,6 +31,20 @@ std::optional<double> MainWindowRun::currentFrame() const {
     if (!window->document())
         return std::nullopt;
     return window->document()->currentFrame();
+}
+
+QString MainWindowRun::evaluationFailure() const {
+    const GroomDocument* document = window->document();
+    if (!document || !document->session().lastError())
+        return {};
+    try {
+        std::rethrow_exception(document->session().lastError());
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        // The session's own words for a failure that is no std::exception.
+        return QStringLiteral("evaluation failed");
+    }
 }
 
 void MainWindowRun::setGpuPreview(bool on) { window->parts().viewSettings.setGpuPreview(on); }

@@ -9,7 +9,7 @@ namespace velloran::app {
 class MainWindow;
 
 // The program's one main window as start-up drives it: each hook forwards to the window's
-// member of the same name.
+// member of the same name; evaluationFailure reads the open groom's session.
 class MainWindowRun final : public RunWindow {
 public:
     MainWindowRun();
@@ -17,6 +17,7 @@ public:
 
     QWidget* widget() override;
     std::optional<double> currentFrame() const override;
+    QString evaluationFailure() const override;
 
     void setGpuPreview(bool on) override;
     void setDensity(double density) override;

@@ -28,6 +28,9 @@ public:
     virtual QWidget* widget() = 0;
     // The open groom's current frame; none without a groom.
     virtual std::optional<double> currentFrame() const = 0;
+    // Why the groom's last evaluation failed ("node '<name>': <reason>", which the window has
+    // reported); empty after a good one or without a groom.
+    virtual QString evaluationFailure() const = 0;
 
     virtual void setGpuPreview(bool on) = 0;
     virtual void setDensity(double density) = 0;

@@ -5,6 +5,7 @@
 #include "app/main/RunWindow.h"
 #include "app/main/classifyRun.h"
 #include "app/main/exitCodes.h"
+#include "app/main/failedEvaluationMessage.h"
 #include "app/main/readBenchmarkDrag.h"
 #include "app/main/saveMakingFolders.h"
 #include "brush/readScriptedStroke.h"
@@ -158,6 +159,18 @@ ScriptedStepsResult runScriptedSteps(RunWindow& window, const RunOptions& option
     for (const QString& display : options.displays)
         if (!survives(window.setDisplay(display), FatalIn::unattendedRuns))
             return endWith(exitFailed);
+    // A failed evaluation keeps the last good strands on show: a bake, an export or a batch
+    // run's picture made now would pass them off as this groom. A window's picture shows the
+    // failure, and a save is the user's edited file.
+    const bool rendersTheGroom =
+        run.batch || options.bakeCards.has_value() || !options.exports.empty();
+    if (rendersTheGroom) {
+        const QString failure = window.evaluationFailure();
+        if (!failure.isEmpty()) {
+            output.message(failedEvaluationMessage(options, failure));
+            return endWith(exitFailed);
+        }
+    }
     if (options.bakeCards && !survives(window.bakeCardsTo(*options.bakeCards, options.bakeName,
                                                           options.bakeResolution, 1.0f),
                                        FatalIn::unattendedRuns))

@@ -23,7 +23,9 @@ struct ScriptedStepsResult {
 // simulation, time, cards, scalp material, props, eyes, camera, tool, brushes and strokes,
 // drags, orbit benchmark, save, displays, card bake and exports. A step's false result ends the
 // run with 1 where its rule makes it fatal for the run's class; a malformed stroke, a world
-// point behind the camera or a malformed drag ends every run with 2.
+// point behind the camera or a malformed drag ends every run with 2. A batch run, or a run with
+// a card bake or exports, whose groom failed to evaluate ends with 1 after the displays, saying
+// what it leaves unwritten.
 ScriptedStepsResult runScriptedSteps(RunWindow& window, const RunOptions& options,
                                      const RunClass& run, const QElapsedTimer& creation,
                                      const RunOutput& output);

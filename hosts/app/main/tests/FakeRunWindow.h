@@ -33,6 +33,8 @@ public:
     QStringList calls;
     QStringList failing;
     std::optional<double> frame;
+    // What evaluationFailure answers.
+    QString failure;
     // The picture captureWindow hands over from the event loop; none: it never comes.
     std::optional<QImage> picture;
     // The summary benchmarkLive reports from the event loop; none: it never comes.
@@ -49,6 +51,7 @@ public:
 
     QWidget* widget() override { return &window; }
     std::optional<double> currentFrame() const override { return frame; }
+    QString evaluationFailure() const override { return failure; }
 
     void setGpuPreview(bool on) override { record("setGpuPreview", {flag(on)}); }
     void setDensity(double density) override { record("setDensity", {number(density)}); }

@@ -100,8 +100,9 @@ std::vector<BrushToolInfo> buildCatalog() {
              "Length...) > Create makes a map a setting reads: Ctrl on the density map removes "
              "hair."),
         tool("select", "Select", G::guides, 1, false, {"symmetry", "selection"},
-             "Lasso guides (Shift: toggle, Ctrl: deselect, Ctrl+Shift: add): the rest freeze, so "
-             "brushes work on the selection; a pick of nothing unfreezes every guide. With "
+             "Click a guide or drag a box around guides (Shift: toggle, Ctrl: deselect, "
+             "Ctrl+Shift: add): the rest freeze, so brushes work on the selection; a pick of "
+             "nothing unfreezes every guide. With "
              "symmetry, the mirror guides are picked too."),
         tool("freeze", "Freeze", G::guides, 1, false,
              settingsFrom(kPlain, {"freezeMask"}, {"collide"}),

@@ -58,8 +58,9 @@ const char* const kToolTexts[][3] = {
      "scalp. Maps > New map > For: Setting: Density (Width, Length...) > Create makes a map a "
      "setting reads: Ctrl on the density map removes hair."},
     {"select", "Select",
-     "Lasso guides (Shift: toggle, Ctrl: deselect, Ctrl+Shift: add): the rest freeze, so brushes "
-     "work on the selection; a pick of nothing unfreezes every guide. With symmetry, the mirror "
+     "Click a guide or drag a box around guides (Shift: toggle, Ctrl: deselect, Ctrl+Shift: add): "
+     "the rest freeze, so brushes work on the selection; a pick of nothing unfreezes every guide. "
+     "With symmetry, the mirror "
      "guides are picked too."},
     {"freeze", "Freeze",
      "Paint the freeze mask: brushes leave frozen guides alone (they draw blue). Ctrl: unfreeze."},

@@ -209,7 +209,8 @@ TEST(DocumentSave, AFailedSaveLeavesPathFlagResolverAndPaintsAlone) {
     const PathResolver* resolver = document->session().pathResolver();
     const std::string target = folder.file("missing/test.groom");
 
-    EXPECT_EQ(thrownBy([&] { document->save(target); }), "cannot write '" + target + "'");
+    EXPECT_EQ(thrownBy([&] { document->save(target); }),
+              "cannot write '" + target + "': No such file or directory");
     EXPECT_TRUE(document->modified);
     EXPECT_EQ(document->filePath, path);
     EXPECT_EQ(document->session().pathResolver(), resolver);

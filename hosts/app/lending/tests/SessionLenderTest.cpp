@@ -14,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velloran::app {
@@ -252,6 +254,25 @@ TEST(SessionLender, AReadOfALentSessionIsRefusedAndReported) {
                         "refused");
     EXPECT_EQ(slips[1], "the Guides panel read the groom while the simulation holds it: the read "
                         "was refused");
+}
+
+// Records the thread it goes on; held by a document's hook, it goes with the document.
+struct ThreadOfEnd {
+    std::promise<std::thread::id>* ended;
+    ~ThreadOfEnd() { ended->set_value(std::this_thread::get_id()); }
+};
+
+TEST(ConcurrentSessionLender, AReplacedGroomIsFreedOffTheWindowsThread) {
+    TemporaryFolder folder;
+    QObject context;
+    SessionLender lender(&context);
+    lender.replaceDocument(documenttest::openTestGroom(folder));
+    std::promise<std::thread::id> ended;
+    std::future<std::thread::id> endedOn = ended.get_future();
+    lender.document()->commitHook = [end = std::make_shared<ThreadOfEnd>(&ended)] {};
+    lender.replaceDocument(documenttest::newSquareGroom());
+    ASSERT_EQ(endedOn.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_NE(endedOn.get(), std::this_thread::get_id());
 }
 
 TEST(ConcurrentSessionLender, AMadeGroomLandsEditable) {

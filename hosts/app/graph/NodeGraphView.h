@@ -158,7 +158,8 @@ public:
     void searchNodes(const QString& text);
     void fillAddNodeList(const QString& text);
     // Adds the type of the list's current row, wired to the current node when one of its inputs
-    // takes the current node's first output type.
+    // takes the current node's first output type (one undo step with the wire), down its column
+    // past any node it would cover.
     void addChosenNode();
     void hideAddNode();
     bool isAddNodeOpen() const;

@@ -2,6 +2,7 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/graph/detail/jsonFields.h"
+#include "app/graph/graphItems.h"
 #include "app/graph/nodeSearch.h"
 #include "app/ui/GlassPanel.h"
 #include "app/ui/graphColors.h"
@@ -137,28 +138,35 @@ void NodeGraphView::addChosenNode() {
     const std::string type = row->data(addNodeTypeRole).toString().toStdString();
     hideAddNode();
 
+    const std::shared_ptr<const nlohmann::json> entry = document_->catalogEntry(type);
     QPointF point = addNodePoint_;
     const int current = state_.currentNode.empty() ? -1 : state_.nodeIndex(state_.currentNode);
     std::optional<std::string> input;
     std::string source;
     if (current >= 0 && !state_.nodes[std::size_t(current)].outputs.empty()) {
         const NodeItem& node = state_.nodes[std::size_t(current)];
-        input = inputTaking(document_->catalogEntry(type).get(), node.outputs.front().type);
+        input = inputTaking(entry.get(), node.outputs.front().type);
         if (input) {
             source = node.name;
             point = node.pos + QPointF(230, 0);
         }
     }
+    const QSizeF size = entry ? nodeSize(descriptionPorts(*entry, "inputs", true).size(),
+                                         descriptionPorts(*entry, "outputs", false).size())
+                              : nodeSize(0, 0);
+    // Over another node, one of the two could be neither seen nor picked.
+    point = freeNodePlace(state_.nodes, point, size);
     std::string created;
-    std::string result = document_->addNode(type, float(point.x()), float(point.y()), &created);
-    const bool added = result.empty();
-    if (added && input)
-        result = document_->connectNodes(source, std::string(), created, *input);
+    const std::string result =
+        input ? document_->addNodeAfter(type, float(point.x()), float(point.y()), source, *input,
+                                        &created)
+              : document_->addNode(type, float(point.x()), float(point.y()), &created);
     if (!result.empty())
         emit message(QString::fromStdString(result));
     emit edited();
     reload();
-    selectNode(added ? created : std::string());
+    // A node whose wiring was refused stays, and is selected.
+    selectNode(document_->node(created) ? created : std::string());
 }
 
 void NodeGraphView::hideAddNode() {

@@ -152,6 +152,9 @@ TEST_F(AddNodePopupTest, UpAndDownStayInTheListAndEscapeCloses) {
 TEST_F(AddNodePopupTest, ANodeTakingTheCurrentOutputGoesOneColumnRightWired) {
     view.selectNode("length"); // gives Curves
     const QPointF length = view.state().nodes[std::size_t(view.state().nodeIndex("length"))].pos;
+    // The script node holds that place: the new node goes a row down.
+    ASSERT_EQ(view.state().nodes[std::size_t(view.state().nodeIndex("script"))].pos,
+              length + QPointF(230, 0));
     view.showAddNode(QPointF(50, 50));
     view.searchNodes(QStringLiteral("bend"));
     ASSERT_EQ(view.addNodeListTypes().front(), "Bend");
@@ -164,7 +167,7 @@ TEST_F(AddNodePopupTest, ANodeTakingTheCurrentOutputGoesOneColumnRightWired) {
     float x = 0;
     float y = 0;
     ASSERT_TRUE(document->nodePosition(added, &x, &y));
-    EXPECT_EQ(QPointF(x, y), length + QPointF(230, 0));
+    EXPECT_EQ(QPointF(x, y), length + QPointF(230, 120));
     const std::vector<NodeConnection> connections = document->connections();
     EXPECT_NE(std::find_if(connections.begin(), connections.end(),
                            [&](const NodeConnection& c) {
@@ -190,6 +193,9 @@ TEST_F(AddNodePopupTest, ANodeNoInputOfWhichFitsGoesWhereThePopupOpened) {
         ASSERT_TRUE(document->nodePosition(added, &x, &y));
         EXPECT_EQ(QPointF(x, y), QPointF(float(scene.x()), float(scene.y())));
         EXPECT_EQ(document->connections().size(), wires);
+        // The next lands where this one was.
+        ASSERT_EQ(document->undo(), "");
+        view.reload();
     }
     EXPECT_EQ(edits, 2);
 }
@@ -210,6 +216,77 @@ TEST_F(AddNodePopupTest, SearchingOpensThePopupAtTheCursorOrTheCentre) {
     QCursor::setPos(view.mapToGlobal(QPoint(-50, -50)));
     view.showAddNodeAtCursor();
     EXPECT_EQ(popup()->pos(), QPoint(400, 220));
+}
+
+// The sample's graph, laid out by the view alone, in an 800 x 600 view.
+class AddNodeToSampleTest : public ::testing::Test {
+protected:
+    AddNodeToSampleTest() {
+        view.resize(800, 600);
+        view.setDocument(document.get());
+    }
+
+    QLineEdit* search() const {
+        return view.findChild<QLineEdit*>(QStringLiteral("addNodeSearch"));
+    }
+
+    // Tab, the text typed into the search and Return, as a person adds a node.
+    void addByKeys(const QString& text) {
+        QTest::keyClick(&view, Qt::Key_Tab);
+        ASSERT_TRUE(view.isAddNodeOpen());
+        QTest::keyClicks(search(), text);
+        QTest::keyClick(search(), Qt::Key_Return);
+        ASSERT_FALSE(view.isAddNodeOpen());
+    }
+
+    void expectNoNodeOnAnother() const {
+        const std::vector<NodeItem>& nodes = view.state().nodes;
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            for (std::size_t j = i + 1; j < nodes.size(); ++j)
+                EXPECT_FALSE(nodes[i].rect().intersects(nodes[j].rect()))
+                    << nodes[i].name << " at " << testing::PrintToString(nodes[i].rect()) << ", "
+                    << nodes[j].name << " at " << testing::PrintToString(nodes[j].rect());
+    }
+
+    graphtest::UserNodeFolder nodes;
+    std::unique_ptr<GroomDocument> document = graphtest::sampleDocument();
+    NodeGraphView view;
+};
+
+TEST_F(AddNodeToSampleTest, ANodeAddedAfterTheCurrentOneIsOneStepAndCoversNoNode) {
+    view.selectNode("curl");
+    const std::string before = document->graphJson.dump();
+    const std::size_t steps = document->undoSteps().size();
+    addByKeys(QStringLiteral("twist"));
+
+    EXPECT_EQ(view.state().currentNode, "twist");
+    const std::vector<NodeConnection> connections = document->connections();
+    EXPECT_NE(std::find(connections.begin(), connections.end(),
+                        NodeConnection{"curl", "", "twist", "strands"}),
+              connections.end());
+    const NodeItem& curl = view.state().nodes[std::size_t(view.state().nodeIndex("curl"))];
+    const NodeItem& twist = view.state().nodes[std::size_t(view.state().nodeIndex("twist"))];
+    EXPECT_EQ(twist.pos.x(), curl.pos.x() + 230);
+    expectNoNodeOnAnother();
+
+    EXPECT_EQ(document->undoSteps().size(), steps + 1);
+    EXPECT_EQ(document->undoText(), "Undo add twist");
+    ASSERT_EQ(document->undo(), "");
+    EXPECT_EQ(document->graphJson.dump(), before);
+}
+
+TEST_F(AddNodeToSampleTest, ANodeAddedWhereThePopupOpenedOverANodeGoesDownItsColumn) {
+    view.selectNode("");
+    const QRectF scatter = view.nodeViewRect("scatter");
+    ASSERT_TRUE(view.rect().contains(scatter.center().toPoint()));
+    QCursor::setPos(view.mapToGlobal(scatter.center().toPoint()));
+    if (view.mapFromGlobal(QCursor::pos()) != scatter.center().toPoint())
+        GTEST_SKIP() << "the platform does not move the cursor";
+    addByKeys(QStringLiteral("bend"));
+    const std::string added = view.state().currentNode;
+    ASSERT_NE(view.state().nodeIndex(added), -1);
+    EXPECT_NEAR(view.nodeViewRect(added).x(), scatter.center().x(), 1.0);
+    expectNoNodeOnAnother();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The graph and parameter hooks the command line drives the main window with.
+// The graph and parameter hooks the command line drives the main window with, and the graph
+// editor's add-node popup as a person uses it in the window.
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
 #include "app/graph/GraphViewState.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,38 @@ TEST(MainWindowGraphHooks, SearchOpensTheAddNodePopupWithTheText) {
     const auto* search = window.views().graphView->findChild<QLineEdit*>("addNodeSearch");
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->text(), "curl");
+}
+
+// Tab in the graph editor, the text typed into the popup's search and Return.
+void addNodeByKeys(MainWindow& window, const QString& text) {
+    NodeGraphView& graph = *window.views().graphView;
+    QTest::keyClick(&graph, Qt::Key_Tab);
+    ASSERT_TRUE(graph.isAddNodeOpen());
+    auto* search = window.findChild<QLineEdit*>("addNodeSearch");
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, text);
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_FALSE(graph.isAddNodeOpen());
+}
+
+TEST(MainWindowGraphEditor, ANodeAddedAfterTheSelectedOneIsUndoneByOneUndo) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    ASSERT_TRUE(window.parts().graphCommands.selectNode("length"));
+    const std::string before = windowtest::groomText(window);
+    addNodeByKeys(window, "twist");
+
+    const GraphViewState& state = window.views().graphView->state();
+    ASSERT_EQ(state.currentNode, "twist");
+    for (std::size_t i = 0; i < state.nodes.size(); ++i)
+        for (std::size_t j = i + 1; j < state.nodes.size(); ++j)
+            EXPECT_FALSE(state.nodes[i].rect().intersects(state.nodes[j].rect()))
+                << state.nodes[i].name << " and " << state.nodes[j].name;
+    ASSERT_EQ(window.document()->undoPosition(), 1u);
+    EXPECT_EQ(window.menuActions().undoAction->text(), "Undo add twist");
+    window.menuActions().undoAction->trigger();
+    EXPECT_EQ(windowtest::groomText(window), before);
+    EXPECT_FALSE(window.menuActions().undoAction->isEnabled());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,6 +49,16 @@ std::optional<std::string> inputTaking(const nlohmann::json* entry, const std::s
         if (input.is_object() && graphjson::textField(input, "type") == portType)
             return graphjson::textField(input, "name");
     return std::nullopt;
+}
+
+// The style sheets of the widget and of its ancestors below `host`, outermost first: what styles
+// a child of the widget beyond what styles a child of `host`.
+QString styleSheetsBelow(const QWidget* widget, const QWidget* host) {
+    QStringList sheets;
+    for (; widget && widget != host; widget = widget->parentWidget())
+        if (!widget->styleSheet().isEmpty())
+            sheets.prepend(widget->styleSheet());
+    return sheets.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -97,9 +108,17 @@ void NodeGraphView::showAddNodeAtCursor() {
 
 void NodeGraphView::showAddNode(const QPointF& viewPoint) {
     addNodePoint_ = state_.toScene(viewPoint);
-    addNodePopup_->move(
+    // The bars float over the editor as its siblings: a child of the window itself, raised, the
+    // popup draws above every one of them, styled as in the view.
+    QWidget* host = window();
+    if (addNodePopup_->parentWidget() != host) {
+        addNodePopup_->setParent(host);
+        addNodePopup_->setStyleSheet(styleSheetsBelow(this, host));
+    }
+    const QPoint corner(
         std::clamp(int(viewPoint.x()), 0, std::max(0, width() - addNodePopup_->width())),
         std::clamp(int(viewPoint.y()), 0, std::max(0, height() - addNodePopup_->height())));
+    addNodePopup_->move(mapTo(host, corner));
     addNodeSearch_->clear();
     // Nodes saved to the library since the last opening are listed too.
     if (document_)

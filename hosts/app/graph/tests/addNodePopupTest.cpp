@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -287,6 +288,63 @@ TEST_F(AddNodeToSampleTest, ANodeAddedWhereThePopupOpenedOverANodeGoesDownItsCol
     ASSERT_NE(view.state().nodeIndex(added), -1);
     EXPECT_NEAR(view.nodeViewRect(added).x(), scatter.center().x(), 1.0);
     expectNoNodeOnAnother();
+}
+
+// A window whose host holds the view and, above the view's lower part, a bar, as the overlay
+// holds the graph editor and its bars.
+class AddNodePopupInAWindowTest : public ::testing::Test {
+protected:
+    AddNodePopupInAWindowTest() {
+        window->resize(800, 600);
+        host->setGeometry(0, 0, 800, 600);
+        host->setStyleSheet(QStringLiteral("QLineEdit { color: #ff0000; }"));
+        view->setGeometry(20, 30, 700, 560);
+        bar->setGeometry(20, 480, 700, 110);
+        view->setDocument(document.get());
+        // Only a shown view is told it is hidden.
+        window->show();
+    }
+
+    QWidget* popup() const { return window->findChild<QWidget*>(QStringLiteral("addNodePopup")); }
+
+    graphtest::UserNodeFolder nodes;
+    std::unique_ptr<GroomDocument> document = graphtest::fixtureDocument();
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QWidget* host = new QWidget(window.get());
+    NodeGraphView* view = new NodeGraphView(host);
+    QWidget* bar = new QWidget(host);
+};
+
+TEST_F(AddNodePopupInAWindowTest, ThePopupOpensInTheWindowAboveTheBarsStyledAsInTheView) {
+    view->showAddNode(QPointF(100, 550));
+    ASSERT_TRUE(view->isAddNodeOpen());
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(popup()->parentWidget(), window.get());
+    // Kept inside the view: its bottom on the view's.
+    EXPECT_EQ(popup()->pos(), view->mapTo(window.get(), QPoint(100, 560 - 380)));
+    EXPECT_EQ(popup()->styleSheet(), host->styleSheet());
+    const QWidget* shown = window->childAt(bar->mapTo(window.get(), QPoint(150, 50)));
+    EXPECT_TRUE(shown == popup() || popup()->isAncestorOf(shown));
+
+    // The editor hidden, its popup goes too; the view gone, the popup with it.
+    view->hide();
+    EXPECT_FALSE(view->isAddNodeOpen());
+    EXPECT_TRUE(popup()->isHidden());
+    view->show();
+    view->showAddNode(QPointF(10, 10));
+    const QPointer<QWidget> opened = popup();
+    delete view;
+    EXPECT_TRUE(opened.isNull());
+}
+
+TEST_F(AddNodePopupInAWindowTest, TheWindowClosedWithThePopupOpenTakesBothAlong) {
+    view->showAddNode(QPointF(10, 10));
+    const QPointer<QWidget> opened = popup();
+    const QPointer<NodeGraphView> editor = view;
+    ASSERT_FALSE(opened.isNull());
+    window.reset();
+    EXPECT_TRUE(opened.isNull());
+    EXPECT_TRUE(editor.isNull());
 }
 
 } // namespace

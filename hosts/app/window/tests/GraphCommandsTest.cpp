@@ -4,10 +4,15 @@
 #include "app/document/GroomDocument.h"
 #include "app/graph/GraphViewState.h"
 #include "app/graph/NodeGraphView.h"
+#include "app/overlay/BrushBar.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/Timeline.h"
+#include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "windowFixtures.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QLineEdit>
 #include <QTest>
 
@@ -128,7 +133,7 @@ TEST(MainWindowGraphHooks, SearchOpensTheAddNodePopupWithTheText) {
     EXPECT_TRUE(window.parts().graphCommands.showSearch("curl"));
     EXPECT_FALSE(window.views().graphView->isHidden());
     EXPECT_TRUE(window.views().graphView->isAddNodeOpen());
-    const auto* search = window.views().graphView->findChild<QLineEdit*>("addNodeSearch");
+    const auto* search = window.findChild<QLineEdit*>("addNodeSearch");
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->text(), "curl");
 }
@@ -163,6 +168,50 @@ TEST(MainWindowGraphEditor, ANodeAddedAfterTheSelectedOneIsUndoneByOneUndo) {
     window.menuActions().undoAction->trigger();
     EXPECT_EQ(windowtest::groomText(window), before);
     EXPECT_FALSE(window.menuActions().undoAction->isEnabled());
+}
+
+// Where the popup and a bar meet, the popup is what the window shows, also once the overlay has
+// been laid out again and has raised its timeline.
+TEST(MainWindowGraphEditorShownGl, TheAddNodePopupDrawsAboveTheBars) {
+    MainWindow window;
+    window.views().viewport->renderer().setLookdev(false);
+    window.resize(1280, 860);
+    window.move(0, 0);
+    window.setDocument(windowtest::fixtureGroom());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.setGraphVisible(true);
+    NodeGraphView& graph = *window.views().graphView;
+    OverlayHost& overlay = *window.views().overlay;
+    const auto globalRect = [](const QWidget& widget) {
+        return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+    };
+    ASSERT_TRUE(overlay.brushBar()->isVisible());
+    const QRect bar = globalRect(*overlay.brushBar());
+    // Tab with the pointer over the bar opens the popup as low as the editor lets it.
+    QCursor::setPos(bar.center());
+    if (QCursor::pos() != bar.center())
+        GTEST_SKIP() << "the platform does not move the cursor";
+    QTest::keyClick(&graph, Qt::Key_Tab);
+    ASSERT_TRUE(graph.isAddNodeOpen());
+    overlay.setTimelineVisible(true);
+
+    auto* popup = window.findChild<QWidget*>("addNodePopup");
+    ASSERT_NE(popup, nullptr);
+    const QRect popupRect = globalRect(*popup);
+    ASSERT_TRUE(popupRect.intersects(bar));
+    for (const QWidget* shownBar :
+         std::initializer_list<const QWidget*>{overlay.brushBar(), overlay.timeline()}) {
+        const QRect shared = popupRect & globalRect(*shownBar);
+        if (shared.isEmpty())
+            continue;
+        for (const QPoint& point : {shared.topLeft(), shared.center(), shared.bottomRight()}) {
+            const QWidget* shown = window.childAt(window.mapFromGlobal(point));
+            EXPECT_TRUE(shown == popup || popup->isAncestorOf(shown))
+                << (shown ? shown->metaObject()->className() : "nothing") << " at " << point.x()
+                << ", " << point.y();
+        }
+    }
 }
 
 } // namespace

@@ -288,6 +288,11 @@ public:
     // name cannot hold '/' or '.'", the graph model's messages.
     std::string addNode(const std::string& type, float x, float y, std::string* created = nullptr,
                         const std::string& name = {});
+    // addNode's node with the first output of `from` wired into its `input`, as one step "add
+    // <name>". A refused wiring leaves the node in place, unconnected, as a step of its own and
+    // answers the refusal; else addNode's answers.
+    std::string addNodeAfter(const std::string& type, float x, float y, const std::string& from,
+                             const std::string& input, std::string* created = nullptr);
     // A copy 40 right and 60 below the node (placed by the graph model when it has no
     // position) with its params but a seed of its own; a Sculpt's or Compound's sculpt edits
     // go with it. `created` receives the copy's name, also after a refused edit. "no node

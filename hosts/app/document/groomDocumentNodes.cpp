@@ -25,6 +25,34 @@ std::string nodeNameRefusal(const std::string& name) {
     return {};
 }
 
+struct NewNodeName {
+    std::string name;
+    std::string refusal;
+};
+
+// The name a new node of the type takes: `wanted`, else one after its type (a library node's
+// after its label) that no node has. The refusal when there is none: "no operator '<type>'",
+// the graph model's, or a name holding '/' or '.' (the name is given then too).
+NewNodeName newNodeName(const GroomDocument& document, const std::string& type,
+                        const std::string& wanted) {
+    std::shared_ptr<const nlohmann::json> entry = document.catalogEntry(type);
+    if (!entry)
+        return {{}, "no operator '" + type + "'"};
+    NewNodeName chosen{wanted, {}};
+    if (chosen.name.empty()) {
+        std::string base = type;
+        if (!libraryIdOf(type).empty())
+            base = nodeNameFromLabel(detail::textMember(*entry, "label", type));
+        try {
+            chosen.name = detail::uniqueNodeName(document.graphJson, base);
+        } catch (const std::exception& error) {
+            return {{}, error.what()};
+        }
+    }
+    chosen.refusal = nodeNameRefusal(chosen.name);
+    return chosen;
+}
+
 const char* evaluationModeLabel(EvaluationMode mode) {
     switch (mode) {
     case EvaluationMode::viewportOnly:
@@ -54,28 +82,39 @@ std::string GroomDocument::addNode(const std::string& type, float x, float y, st
                                    const std::string& name) {
     if (std::string refused = refusedEdit(); !refused.empty())
         return refused;
-    std::shared_ptr<const nlohmann::json> entry = catalogEntry(type);
-    if (!entry)
-        return "no operator '" + type + "'";
-    std::string chosen = name;
-    if (chosen.empty()) {
-        std::string base = type;
-        if (!libraryIdOf(type).empty())
-            base = nodeNameFromLabel(detail::textMember(*entry, "label", type));
-        try {
-            chosen = detail::uniqueNodeName(graphJson, base);
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-    }
-    if (created)
-        *created = chosen;
-    if (std::string refusal = nodeNameRefusal(chosen); !refusal.empty())
-        return refusal;
+    const NewNodeName chosen = newNodeName(*this, type, name);
+    if (created && !chosen.name.empty())
+        *created = chosen.name;
+    if (!chosen.refusal.empty())
+        return chosen.refusal;
     std::optional<double> size = scalpSize();
-    return edit("add " + chosen, detail::graphJsonEdit([&](GraphJson& graph) {
-                    graph.addNode(type, chosen, {}, x, y, size);
+    return edit("add " + chosen.name, detail::graphJsonEdit([&](GraphJson& graph) {
+                    graph.addNode(type, chosen.name, {}, x, y, size);
                 }));
+}
+
+std::string GroomDocument::addNodeAfter(const std::string& type, float x, float y,
+                                        const std::string& from, const std::string& input,
+                                        std::string* created) {
+    if (std::string refused = refusedEdit(); !refused.empty())
+        return refused;
+    const NewNodeName chosen = newNodeName(*this, type, {});
+    if (created && !chosen.name.empty())
+        *created = chosen.name;
+    if (!chosen.refusal.empty())
+        return chosen.refusal;
+    std::optional<double> size = scalpSize();
+    const std::string wired =
+        edit("add " + chosen.name, detail::graphJsonEdit([&](GraphJson& graph) {
+                 graph.addNode(type, chosen.name, {}, x, y, size);
+                 graph.connectNodes(from, chosen.name, input);
+             }));
+    if (wired.empty())
+        return {};
+    // The node alone: its own refusal when it has one, else the wiring was what was refused.
+    if (std::string alone = addNode(type, x, y, nullptr, chosen.name); !alone.empty())
+        return alone;
+    return wired;
 }
 
 std::string GroomDocument::duplicateNode(const std::string& name, std::string* created) {

@@ -7,6 +7,7 @@
 #include "app/ui/themeFonts.h"
 
 #include <QHelpEvent>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,7 +59,10 @@ NodeGraphView::NodeGraphView(QWidget* parent) : QWidget(parent) {
     });
 }
 
-NodeGraphView::~NodeGraphView() = default;
+NodeGraphView::~NodeGraphView() {
+    // Opened in the window, the popup is no child of the view.
+    delete addNodePopup_.data();
+}
 
 void NodeGraphView::buildPrompt() {
     promptPanel_ = new GlassPanel(this, 14);
@@ -363,6 +367,13 @@ void NodeGraphView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!state_.framed && !state_.nodes.empty())
         frameAll();
+}
+
+void NodeGraphView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A spontaneous hide is the window's (minimised): it takes the popup along and brings it back.
+    if (!event->spontaneous())
+        addNodePopup_->hide();
 }
 
 } // namespace velloran::app

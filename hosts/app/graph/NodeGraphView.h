@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QMargins>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -152,13 +153,15 @@ public:
 
     // At the cursor when it is over the view, else at the view's centre.
     void showAddNodeAtCursor();
-    // Opens the popup at a view point, kept inside the view; the node goes to that point.
+    // Opens the popup at a view point, kept inside the view, above everything else in the
+    // window; the node goes to that point.
     void showAddNode(const QPointF& viewPoint);
     // Opens the popup at the cursor unless it is open, then searches for the text.
     void searchNodes(const QString& text);
     void fillAddNodeList(const QString& text);
     // Adds the type of the list's current row, wired to the current node when one of its inputs
-    // takes the current node's first output type.
+    // takes the current node's first output type (one undo step with the wire), down its column
+    // past any node it would cover.
     void addChosenNode();
     void hideAddNode();
     bool isAddNodeOpen() const;
@@ -274,6 +277,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Closes the add-node popup, which may float in the window outside the view.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Pastes copied nodes at the paste offset and selects them, or reports the refusal.
@@ -326,7 +331,8 @@ private:
     // Draws the node pictures the last paint asked for while the thread is idle.
     QTimer* pictureTimer_ = nullptr;
     NodeSearchCache searchTexts_;
-    GlassPanel* addNodePopup_ = nullptr;
+    // A child of the window while it is open there (see showAddNode), and deleted with the view.
+    QPointer<GlassPanel> addNodePopup_;
     QLineEdit* addNodeSearch_ = nullptr;
     QListWidget* addNodeList_ = nullptr;
     QLabel* addNodeHint_ = nullptr;

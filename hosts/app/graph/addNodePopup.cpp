@@ -2,6 +2,7 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/graph/detail/jsonFields.h"
+#include "app/graph/graphItems.h"
 #include "app/graph/nodeSearch.h"
 #include "app/ui/GlassPanel.h"
 #include "app/ui/graphColors.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -47,6 +49,16 @@ std::optional<std::string> inputTaking(const nlohmann::json* entry, const std::s
         if (input.is_object() && graphjson::textField(input, "type") == portType)
             return graphjson::textField(input, "name");
     return std::nullopt;
+}
+
+// The style sheets of the widget and of its ancestors below `host`, outermost first: what styles
+// a child of the widget beyond what styles a child of `host`.
+QString styleSheetsBelow(const QWidget* widget, const QWidget* host) {
+    QStringList sheets;
+    for (; widget && widget != host; widget = widget->parentWidget())
+        if (!widget->styleSheet().isEmpty())
+            sheets.prepend(widget->styleSheet());
+    return sheets.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -96,9 +108,17 @@ void NodeGraphView::showAddNodeAtCursor() {
 
 void NodeGraphView::showAddNode(const QPointF& viewPoint) {
     addNodePoint_ = state_.toScene(viewPoint);
-    addNodePopup_->move(
+    // The bars float over the editor as its siblings: a child of the window itself, raised, the
+    // popup draws above every one of them, styled as in the view.
+    QWidget* host = window();
+    if (addNodePopup_->parentWidget() != host) {
+        addNodePopup_->setParent(host);
+        addNodePopup_->setStyleSheet(styleSheetsBelow(this, host));
+    }
+    const QPoint corner(
         std::clamp(int(viewPoint.x()), 0, std::max(0, width() - addNodePopup_->width())),
         std::clamp(int(viewPoint.y()), 0, std::max(0, height() - addNodePopup_->height())));
+    addNodePopup_->move(mapTo(host, corner));
     addNodeSearch_->clear();
     // Nodes saved to the library since the last opening are listed too.
     if (document_)
@@ -137,28 +157,35 @@ void NodeGraphView::addChosenNode() {
     const std::string type = row->data(addNodeTypeRole).toString().toStdString();
     hideAddNode();
 
+    const std::shared_ptr<const nlohmann::json> entry = document_->catalogEntry(type);
     QPointF point = addNodePoint_;
     const int current = state_.currentNode.empty() ? -1 : state_.nodeIndex(state_.currentNode);
     std::optional<std::string> input;
     std::string source;
     if (current >= 0 && !state_.nodes[std::size_t(current)].outputs.empty()) {
         const NodeItem& node = state_.nodes[std::size_t(current)];
-        input = inputTaking(document_->catalogEntry(type).get(), node.outputs.front().type);
+        input = inputTaking(entry.get(), node.outputs.front().type);
         if (input) {
             source = node.name;
             point = node.pos + QPointF(230, 0);
         }
     }
+    const QSizeF size = entry ? nodeSize(descriptionPorts(*entry, "inputs", true).size(),
+                                         descriptionPorts(*entry, "outputs", false).size())
+                              : nodeSize(0, 0);
+    // Over another node, one of the two could be neither seen nor picked.
+    point = freeNodePlace(state_.nodes, point, size);
     std::string created;
-    std::string result = document_->addNode(type, float(point.x()), float(point.y()), &created);
-    const bool added = result.empty();
-    if (added && input)
-        result = document_->connectNodes(source, std::string(), created, *input);
+    const std::string result =
+        input ? document_->addNodeAfter(type, float(point.x()), float(point.y()), source, *input,
+                                        &created)
+              : document_->addNode(type, float(point.x()), float(point.y()), &created);
     if (!result.empty())
         emit message(QString::fromStdString(result));
     emit edited();
     reload();
-    selectNode(added ? created : std::string());
+    // A node whose wiring was refused stays, and is selected.
+    selectNode(document_->node(created) ? created : std::string());
 }
 
 void NodeGraphView::hideAddNode() {

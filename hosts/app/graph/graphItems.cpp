@@ -253,6 +253,20 @@ void layoutUnplaced(std::vector<NodeItem>& nodes, const std::vector<NodeConnecti
     }
 }
 
+QPointF freeNodePlace(const std::vector<NodeItem>& nodes, const QPointF& wanted,
+                      const QSizeF& size) {
+    const auto meetsANode = [&](const QPointF& pos) {
+        const QRectF rect(pos, size);
+        return std::any_of(nodes.begin(), nodes.end(), [&rect](const NodeItem& node) {
+            return !std::isnan(node.pos.x()) && node.rect().intersects(rect);
+        });
+    };
+    QPointF pos = wanted;
+    while (meetsANode(pos))
+        pos.ry() += geo::layoutRowStep;
+    return pos;
+}
+
 std::vector<WireItem> readWires(const std::vector<NodeItem>& nodes,
                                 const std::vector<NodeConnection>& connections,
                                 const NodeNameIndex& index) {

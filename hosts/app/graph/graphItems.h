@@ -120,6 +120,10 @@ NodeNameIndex nodeNameIndex(const std::vector<NodeItem>& nodes);
 // places in `placed`.
 void layoutUnplaced(std::vector<NodeItem>& nodes, const std::vector<NodeConnection>& connections,
                     const NodeNameIndex& index, std::map<std::string, QPointF>& placed);
+// `wanted`, else the first place a layout row at a time down its column where a node of `size`
+// meets none of the placed nodes.
+QPointF freeNodePlace(const std::vector<NodeItem>& nodes, const QPointF& wanted,
+                      const QSizeF& size);
 // The connections whose nodes and input name match items, in order, with their paths; an output
 // name that matches none draws from output 0.
 std::vector<WireItem> readWires(const std::vector<NodeItem>& nodes,

@@ -209,6 +209,58 @@ TEST(GroomDocumentNodes, ConnectionsAreTypeCheckedAndListed) {
     EXPECT_TRUE(document->connections().empty());
 }
 
+TEST(GroomDocumentNodes, ANodeAddedAfterAnotherComesWiredAsOneStep) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    const json before = document->graphJson;
+    std::string created;
+    ASSERT_EQ(document->addNodeAfter("Twist", 300.0f, 40.0f, "clump", "strands", &created), "");
+    EXPECT_EQ(created, "twist");
+    EXPECT_EQ(document->undoSteps().size(), 1u);
+    EXPECT_EQ(document->undoText(), "Undo add twist");
+    EXPECT_EQ(memberOfNode(*document, "twist", "ui"), (json{{"x", 300.0}, {"y", 40.0}}));
+    EXPECT_EQ(document->connections().back(), (NodeConnection{"clump", "", "twist", "strands"}));
+    ASSERT_EQ(document->undo(), "");
+    EXPECT_EQ(document->graphJson, before);
+}
+
+TEST(GroomDocumentNodes, ANodeWhoseWiringIsRefusedStaysUnconnectedAsAStepOfItsOwn) {
+    // A Mesh output into a Curves input, and a node that is not there.
+    for (const char* from : {"scalp", "nowhere"}) {
+        TemporaryFolder folder;
+        std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+        const json before = document->graphJson;
+        const std::size_t wires = document->connections().size();
+        std::string created;
+        const std::string message =
+            document->addNodeAfter("Twist", 300.0f, 40.0f, from, "strands", &created);
+        EXPECT_EQ(created, "twist") << from;
+        EXPECT_NE(document->node("twist"), nullptr) << from;
+        EXPECT_EQ(document->connections().size(), wires) << from;
+        EXPECT_EQ(document->undoSteps().size(), 1u) << from;
+        EXPECT_EQ(document->undoText(), "Undo add twist") << from;
+        EXPECT_EQ(message, document->connectNodes(from, "", "twist", "strands")) << from;
+        EXPECT_FALSE(message.empty()) << from;
+        ASSERT_EQ(document->undo(), "");
+        EXPECT_EQ(document->graphJson, before) << from;
+    }
+}
+
+TEST(GroomDocumentNodes, ANodeRefusedWithItsWiringLeavesTheGroomAsItWas) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = openTestGroom(folder);
+    const DocumentState before = stateOf(*document);
+    std::string created;
+    EXPECT_EQ(document->addNodeAfter("X", 0.0f, 0.0f, "clump", "strands", &created),
+              "no operator 'X'");
+    EXPECT_EQ(created, "");
+    ScopedRefusalLimit refusing(0.25);
+    EXPECT_EQ(document->addNodeAfter("Twist", 0.0f, 0.0f, "clump", "strands", &created),
+              refusalMessage);
+    EXPECT_EQ(created, "twist");
+    expectState(*document, before);
+}
+
 TEST(GroomDocumentNodes, RemovingKeepsTheOutputAndCountsWhatWent) {
     struct Removal {
         std::vector<std::string> names;

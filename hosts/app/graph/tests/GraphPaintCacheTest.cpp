@@ -3,7 +3,6 @@
 #include "app/graph/GraphPaintCache.h"
 #include "app/graph/graphFraming.h"
 #include "app/graph/graphPainting.h"
-#include "app/samples/sampleGraph.h"
 #include "app/ui/themeChoice.h"
 
 #include <QCoreApplication>
@@ -28,14 +27,6 @@ namespace {
 
 // The dark stand-in for the viewport that the view floats over.
 const QColor ground(52, 56, 64);
-
-std::unique_ptr<GroomDocument> sampleDocument() {
-    std::unique_ptr<GroomDocument> document = graphtest::squareDocument();
-    const std::string refused = document->replaceGraph(sampleGraph(1.0));
-    if (!refused.empty())
-        throw std::runtime_error("the sample's graph was refused: " + refused);
-    return document;
-}
 
 // The sample's graph as the view lays it out, framed in a view of `size`.
 GraphViewState sampleState(const GroomDocument& document, const QSize& size) {
@@ -119,7 +110,7 @@ class GraphPaintCacheTest : public ::testing::Test {
 protected:
     void TearDown() override { theme::setTheme(QStringLiteral("playful")); }
 
-    std::unique_ptr<GroomDocument> document = sampleDocument();
+    std::unique_ptr<GroomDocument> document = graphtest::sampleDocument();
 };
 
 TEST_F(GraphPaintCacheTest, AfterEachChangeAKeptPaintShowsWhatAFreshPaintShows) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -152,6 +153,9 @@ TEST_F(AddNodePopupTest, UpAndDownStayInTheListAndEscapeCloses) {
 TEST_F(AddNodePopupTest, ANodeTakingTheCurrentOutputGoesOneColumnRightWired) {
     view.selectNode("length"); // gives Curves
     const QPointF length = view.state().nodes[std::size_t(view.state().nodeIndex("length"))].pos;
+    // The script node holds that place: the new node goes a row down.
+    ASSERT_EQ(view.state().nodes[std::size_t(view.state().nodeIndex("script"))].pos,
+              length + QPointF(230, 0));
     view.showAddNode(QPointF(50, 50));
     view.searchNodes(QStringLiteral("bend"));
     ASSERT_EQ(view.addNodeListTypes().front(), "Bend");
@@ -164,7 +168,7 @@ TEST_F(AddNodePopupTest, ANodeTakingTheCurrentOutputGoesOneColumnRightWired) {
     float x = 0;
     float y = 0;
     ASSERT_TRUE(document->nodePosition(added, &x, &y));
-    EXPECT_EQ(QPointF(x, y), length + QPointF(230, 0));
+    EXPECT_EQ(QPointF(x, y), length + QPointF(230, 120));
     const std::vector<NodeConnection> connections = document->connections();
     EXPECT_NE(std::find_if(connections.begin(), connections.end(),
                            [&](const NodeConnection& c) {
@@ -190,6 +194,9 @@ TEST_F(AddNodePopupTest, ANodeNoInputOfWhichFitsGoesWhereThePopupOpened) {
         ASSERT_TRUE(document->nodePosition(added, &x, &y));
         EXPECT_EQ(QPointF(x, y), QPointF(float(scene.x()), float(scene.y())));
         EXPECT_EQ(document->connections().size(), wires);
+        // The next lands where this one was.
+        ASSERT_EQ(document->undo(), "");
+        view.reload();
     }
     EXPECT_EQ(edits, 2);
 }
@@ -210,6 +217,134 @@ TEST_F(AddNodePopupTest, SearchingOpensThePopupAtTheCursorOrTheCentre) {
     QCursor::setPos(view.mapToGlobal(QPoint(-50, -50)));
     view.showAddNodeAtCursor();
     EXPECT_EQ(popup()->pos(), QPoint(400, 220));
+}
+
+// The sample's graph, laid out by the view alone, in an 800 x 600 view.
+class AddNodeToSampleTest : public ::testing::Test {
+protected:
+    AddNodeToSampleTest() {
+        view.resize(800, 600);
+        view.setDocument(document.get());
+    }
+
+    QLineEdit* search() const {
+        return view.findChild<QLineEdit*>(QStringLiteral("addNodeSearch"));
+    }
+
+    // Tab, the text typed into the search and Return, as a person adds a node.
+    void addByKeys(const QString& text) {
+        QTest::keyClick(&view, Qt::Key_Tab);
+        ASSERT_TRUE(view.isAddNodeOpen());
+        QTest::keyClicks(search(), text);
+        QTest::keyClick(search(), Qt::Key_Return);
+        ASSERT_FALSE(view.isAddNodeOpen());
+    }
+
+    void expectNoNodeOnAnother() const {
+        const std::vector<NodeItem>& nodes = view.state().nodes;
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            for (std::size_t j = i + 1; j < nodes.size(); ++j)
+                EXPECT_FALSE(nodes[i].rect().intersects(nodes[j].rect()))
+                    << nodes[i].name << " at " << testing::PrintToString(nodes[i].rect()) << ", "
+                    << nodes[j].name << " at " << testing::PrintToString(nodes[j].rect());
+    }
+
+    graphtest::UserNodeFolder nodes;
+    std::unique_ptr<GroomDocument> document = graphtest::sampleDocument();
+    NodeGraphView view;
+};
+
+TEST_F(AddNodeToSampleTest, ANodeAddedAfterTheCurrentOneIsOneStepAndCoversNoNode) {
+    view.selectNode("curl");
+    const std::string before = document->graphJson.dump();
+    const std::size_t steps = document->undoSteps().size();
+    addByKeys(QStringLiteral("twist"));
+
+    EXPECT_EQ(view.state().currentNode, "twist");
+    const std::vector<NodeConnection> connections = document->connections();
+    EXPECT_NE(std::find(connections.begin(), connections.end(),
+                        NodeConnection{"curl", "", "twist", "strands"}),
+              connections.end());
+    const NodeItem& curl = view.state().nodes[std::size_t(view.state().nodeIndex("curl"))];
+    const NodeItem& twist = view.state().nodes[std::size_t(view.state().nodeIndex("twist"))];
+    EXPECT_EQ(twist.pos.x(), curl.pos.x() + 230);
+    expectNoNodeOnAnother();
+
+    EXPECT_EQ(document->undoSteps().size(), steps + 1);
+    EXPECT_EQ(document->undoText(), "Undo add twist");
+    ASSERT_EQ(document->undo(), "");
+    EXPECT_EQ(document->graphJson.dump(), before);
+}
+
+TEST_F(AddNodeToSampleTest, ANodeAddedWhereThePopupOpenedOverANodeGoesDownItsColumn) {
+    view.selectNode("");
+    const QRectF scatter = view.nodeViewRect("scatter");
+    ASSERT_TRUE(view.rect().contains(scatter.center().toPoint()));
+    QCursor::setPos(view.mapToGlobal(scatter.center().toPoint()));
+    if (view.mapFromGlobal(QCursor::pos()) != scatter.center().toPoint())
+        GTEST_SKIP() << "the platform does not move the cursor";
+    addByKeys(QStringLiteral("bend"));
+    const std::string added = view.state().currentNode;
+    ASSERT_NE(view.state().nodeIndex(added), -1);
+    EXPECT_NEAR(view.nodeViewRect(added).x(), scatter.center().x(), 1.0);
+    expectNoNodeOnAnother();
+}
+
+// A window whose host holds the view and, above the view's lower part, a bar, as the overlay
+// holds the graph editor and its bars.
+class AddNodePopupInAWindowTest : public ::testing::Test {
+protected:
+    AddNodePopupInAWindowTest() {
+        window->resize(800, 600);
+        host->setGeometry(0, 0, 800, 600);
+        host->setStyleSheet(QStringLiteral("QLineEdit { color: #ff0000; }"));
+        view->setGeometry(20, 30, 700, 560);
+        bar->setGeometry(20, 480, 700, 110);
+        view->setDocument(document.get());
+        // Only a shown view is told it is hidden.
+        window->show();
+    }
+
+    QWidget* popup() const { return window->findChild<QWidget*>(QStringLiteral("addNodePopup")); }
+
+    graphtest::UserNodeFolder nodes;
+    std::unique_ptr<GroomDocument> document = graphtest::fixtureDocument();
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QWidget* host = new QWidget(window.get());
+    NodeGraphView* view = new NodeGraphView(host);
+    QWidget* bar = new QWidget(host);
+};
+
+TEST_F(AddNodePopupInAWindowTest, ThePopupOpensInTheWindowAboveTheBarsStyledAsInTheView) {
+    view->showAddNode(QPointF(100, 550));
+    ASSERT_TRUE(view->isAddNodeOpen());
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(popup()->parentWidget(), window.get());
+    // Kept inside the view: its bottom on the view's.
+    EXPECT_EQ(popup()->pos(), view->mapTo(window.get(), QPoint(100, 560 - 380)));
+    EXPECT_EQ(popup()->styleSheet(), host->styleSheet());
+    const QWidget* shown = window->childAt(bar->mapTo(window.get(), QPoint(150, 50)));
+    EXPECT_TRUE(shown == popup() || popup()->isAncestorOf(shown));
+
+    // The editor hidden, its popup goes too; the view gone, the popup with it.
+    view->hide();
+    EXPECT_FALSE(view->isAddNodeOpen());
+    EXPECT_TRUE(popup()->isHidden());
+    view->show();
+    view->showAddNode(QPointF(10, 10));
+    const QPointer<QWidget> opened = popup();
+    delete view;
+    EXPECT_TRUE(opened.isNull());
+}
+
+TEST_F(AddNodePopupInAWindowTest, TheWindowClosedWithThePopupOpenTakesBothAlong) {
+    view->showAddNode(QPointF(10, 10));
+    const QPointer<QWidget> opened = popup();
+    const QPointer<NodeGraphView> editor = view;
+    ASSERT_FALSE(opened.isNull());
+    window.reset();
+    EXPECT_TRUE(opened.isNull());
+    EXPECT_TRUE(editor.isNull());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "graphFixtures.h"
 
+#include "app/samples/sampleGraph.h"
 #include "graph/NodeLibraryCache.h"
 #include "graph/scriptNodeTemplate.h"
 #include "mesh/ScalpMesh.h"
@@ -137,6 +138,14 @@ std::unique_ptr<GroomDocument> fixtureDocument() {
     const std::string refused = document->replaceGraph(fixtureGraphText());
     if (!refused.empty())
         throw std::runtime_error("the fixture graph was refused: " + refused);
+    return document;
+}
+
+std::unique_ptr<GroomDocument> sampleDocument() {
+    std::unique_ptr<GroomDocument> document = squareDocument();
+    const std::string refused = document->replaceGraph(sampleGraph(1.0));
+    if (!refused.empty())
+        throw std::runtime_error("the sample's graph was refused: " + refused);
     return document;
 }
 

@@ -68,6 +68,8 @@ std::string fixtureGraphText();
 std::string compoundNodeFileText(const std::string& id, const std::string& label, int version = 1);
 // The square groom with the fixture graph.
 std::unique_ptr<GroomDocument> fixtureDocument();
+// The square groom with the sample's graph (no node has a stored position).
+std::unique_ptr<GroomDocument> sampleDocument();
 
 // The fixture groom in an 800 x 600 view that has not been shown.
 class FixtureViewTest : public ::testing::Test {

@@ -97,6 +97,34 @@ TEST(graphItems, ANodeAddedToALaidOutGraphCoversNone) {
             << nodes[i].name;
 }
 
+TEST(graphItems, ANewNodesPlaceGoesDownItsColumnPastEveryNodeItWouldMeet) {
+    // A column at x = 0: rows at 0 and 120, a node of five rows (134 high) at 240, then room.
+    const std::vector<NodeItem> nodes = {
+        nodeItem("top", {0, 0}, {"Strands"}, {"Strands"}),
+        nodeItem("second", {0, 120}, {"Strands"}, {"Strands"}),
+        nodeItem("tall", {0, 240}, {"Strands", "Guides", "Mesh", "Field", "Mesh"}, {"Strands"}),
+        nodeItem("unplaced", {unplaced, 600}, {"Strands"}, {"Strands"})};
+    const QSizeF size = nodeSize(1, 1);
+    const struct {
+        QPointF wanted;
+        QPointF place;
+    } cases[] = {
+        {{400, 0}, {400, 0}},     // beside the column
+        {{160, 0}, {160, 0}},     // edge to edge with it
+        {{0, 0}, {0, 480}},       // past two rows and the tall node
+        {{80, 250}, {80, 490}},   // over the tall node
+        {{0, 600}, {0, 600}},     // where only an unplaced node is
+        {{-100, 70}, {-100, 430}} // across the column's left edge
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(freeNodePlace(nodes, c.wanted, size), c.place)
+            << testing::PrintToString(c.wanted);
+        const QRectF rect(freeNodePlace(nodes, c.wanted, size), size);
+        for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
+            EXPECT_FALSE(nodes[i].rect().intersects(rect)) << nodes[i].name;
+    }
+}
+
 TEST(graphItems, PlacedNodesKeepTheirPlaceAndACycleEndsTheLayering) {
     std::vector<NodeItem> nodes = {nodeItem("fixed", {500, 500}, {"Strands"}, {"Strands"}),
                                    nodeItem("a", {unplaced, 0}, {"Strands"}, {"Strands"}),

@@ -1,13 +1,20 @@
-// The graph and parameter hooks the command line drives the main window with.
+// The graph and parameter hooks the command line drives the main window with, and the graph
+// editor's add-node popup as a person uses it in the window.
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
 #include "app/graph/GraphViewState.h"
 #include "app/graph/NodeGraphView.h"
+#include "app/overlay/BrushBar.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/Timeline.h"
+#include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "windowFixtures.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -126,9 +133,85 @@ TEST(MainWindowGraphHooks, SearchOpensTheAddNodePopupWithTheText) {
     EXPECT_TRUE(window.parts().graphCommands.showSearch("curl"));
     EXPECT_FALSE(window.views().graphView->isHidden());
     EXPECT_TRUE(window.views().graphView->isAddNodeOpen());
-    const auto* search = window.views().graphView->findChild<QLineEdit*>("addNodeSearch");
+    const auto* search = window.findChild<QLineEdit*>("addNodeSearch");
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->text(), "curl");
+}
+
+// Tab in the graph editor, the text typed into the popup's search and Return.
+void addNodeByKeys(MainWindow& window, const QString& text) {
+    NodeGraphView& graph = *window.views().graphView;
+    QTest::keyClick(&graph, Qt::Key_Tab);
+    ASSERT_TRUE(graph.isAddNodeOpen());
+    auto* search = window.findChild<QLineEdit*>("addNodeSearch");
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, text);
+    QTest::keyClick(search, Qt::Key_Return);
+    ASSERT_FALSE(graph.isAddNodeOpen());
+}
+
+TEST(MainWindowGraphEditor, ANodeAddedAfterTheSelectedOneIsUndoneByOneUndo) {
+    MainWindow window;
+    window.setDocument(windowtest::fixtureGroom());
+    ASSERT_TRUE(window.parts().graphCommands.selectNode("length"));
+    const std::string before = windowtest::groomText(window);
+    addNodeByKeys(window, "twist");
+
+    const GraphViewState& state = window.views().graphView->state();
+    ASSERT_EQ(state.currentNode, "twist");
+    for (std::size_t i = 0; i < state.nodes.size(); ++i)
+        for (std::size_t j = i + 1; j < state.nodes.size(); ++j)
+            EXPECT_FALSE(state.nodes[i].rect().intersects(state.nodes[j].rect()))
+                << state.nodes[i].name << " and " << state.nodes[j].name;
+    ASSERT_EQ(window.document()->undoPosition(), 1u);
+    EXPECT_EQ(window.menuActions().undoAction->text(), "Undo add twist");
+    window.menuActions().undoAction->trigger();
+    EXPECT_EQ(windowtest::groomText(window), before);
+    EXPECT_FALSE(window.menuActions().undoAction->isEnabled());
+}
+
+// Where the popup and a bar meet, the popup is what the window shows, also once the overlay has
+// been laid out again and has raised its timeline.
+TEST(MainWindowGraphEditorShownGl, TheAddNodePopupDrawsAboveTheBars) {
+    MainWindow window;
+    window.views().viewport->renderer().setLookdev(false);
+    window.resize(1280, 860);
+    window.move(0, 0);
+    window.setDocument(windowtest::fixtureGroom());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.setGraphVisible(true);
+    NodeGraphView& graph = *window.views().graphView;
+    OverlayHost& overlay = *window.views().overlay;
+    const auto globalRect = [](const QWidget& widget) {
+        return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+    };
+    ASSERT_TRUE(overlay.brushBar()->isVisible());
+    const QRect bar = globalRect(*overlay.brushBar());
+    // Tab with the pointer over the bar opens the popup as low as the editor lets it.
+    QCursor::setPos(bar.center());
+    if (QCursor::pos() != bar.center())
+        GTEST_SKIP() << "the platform does not move the cursor";
+    QTest::keyClick(&graph, Qt::Key_Tab);
+    ASSERT_TRUE(graph.isAddNodeOpen());
+    overlay.setTimelineVisible(true);
+
+    auto* popup = window.findChild<QWidget*>("addNodePopup");
+    ASSERT_NE(popup, nullptr);
+    const QRect popupRect = globalRect(*popup);
+    ASSERT_TRUE(popupRect.intersects(bar));
+    for (const QWidget* shownBar :
+         std::initializer_list<const QWidget*>{overlay.brushBar(), overlay.timeline()}) {
+        const QRect shared = popupRect & globalRect(*shownBar);
+        if (shared.isEmpty())
+            continue;
+        for (const QPoint& point : {shared.topLeft(), shared.center(), shared.bottomRight()}) {
+            const QWidget* shown = window.childAt(window.mapFromGlobal(point));
+            EXPECT_TRUE(shown == popup || popup->isAncestorOf(shown))
+                << (shown ? shown->metaObject()->className() : "nothing") << " at " << point.x()
+                << ", " << point.y();
+        }
+    }
 }
 
 } // namespace

@@ -136,8 +136,11 @@ std::unique_ptr<GroomDocument> GroomDocument::fromAlembicScalp(const std::string
 GroomSession& GroomDocument::session() const { return scene->session(); }
 
 GroomSession* GroomDocument::readableSession(const char* reader) const {
-    if (sessionReadable && !sessionReadable(reader))
+    if (sessionLent()) {
+        if (reportSlip)
+            reportSlip(reader);
         return nullptr;
+    }
     return &scene->session();
 }
 

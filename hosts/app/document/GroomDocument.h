@@ -730,8 +730,11 @@ public:
 
     // editRefusal's answer now; empty without one.
     std::string refusedEdit() const { return editRefusal ? editRefusal() : std::string(); }
-    // The scene's session for a reader outside the document (`reader` names it in a refusal);
-    // null while sessionReadable refuses it.
+    // Whether a command holds the session and the caller is not its work: nothing outside the
+    // document may read the session then, nor ask the queries that read it.
+    bool sessionLent() const { return sessionLentAway && sessionLentAway(); }
+    // The scene's session for a reader outside the document; null while it is lent, the read
+    // reported as a slip naming `reader`.
     GroomSession* readableSession(const char* reader) const;
 
     // --- Members ---
@@ -742,8 +745,10 @@ public:
     // it: a text is the answer, and nothing changes (while a command holds the session, or
     // another groom is being made).
     std::function<std::string()> editRefusal;
-    // Asked by readableSession: false while the session is lent to a command.
-    std::function<bool(const char* reader)> sessionReadable;
+    // Installed by the lender: whether the session is lent away from the caller, and what a read
+    // of it then reports.
+    std::function<bool()> sessionLentAway;
+    std::function<void(const char* reader)> reportSlip;
     std::unique_ptr<GroomScene> scene;
     std::map<std::string, TexturePaintSource> texturePaints;
     std::string paintMap;

@@ -55,18 +55,10 @@ void SessionLender::setSlipHandler(SlipHandler handler) {
 }
 
 GroomSession* SessionLender::session() const {
-    if (!document_ || !mayRead("the window"))
-        return nullptr;
-    return &document_->session();
+    return document_ ? document_->readableSession("the window") : nullptr;
 }
 
-bool SessionLender::mayRead(const char* reader) const {
-    if (LentWork::active() || sessionFree())
-        return true;
-    reportSlip(QStringLiteral("%1 read the groom while the %2 holds it: the read was refused")
-                   .arg(QString::fromUtf8(reader), command_.job()));
-    return false;
-}
+bool SessionLender::lentAway() const { return !LentWork::active() && !sessionFree(); }
 
 void SessionLender::replaceDocument(std::unique_ptr<GroomDocument> next) {
     if (!sessionFree()) {
@@ -105,7 +97,11 @@ void SessionLender::installGate() {
             return std::string();
         return refusal(tr("editing the groom")).toStdString();
     };
-    document_->sessionReadable = [this](const char* reader) { return mayRead(reader); };
+    document_->sessionLentAway = [this] { return lentAway(); };
+    document_->reportSlip = [this](const char* reader) {
+        reportSlip(QStringLiteral("%1 read the groom while the %2 holds it: the read was refused")
+                       .arg(QString::fromUtf8(reader), command_.job()));
+    };
 }
 
 bool SessionLender::beginCommand(const QString& job, QWidget* cancel) {
@@ -115,7 +111,11 @@ bool SessionLender::beginCommand(const QString& job, QWidget* cancel) {
     return true;
 }
 
-bool SessionLender::endCommand() { return command_.end(); }
+bool SessionLender::endCommand() {
+    const bool closeAsked = command_.end();
+    emit commandEnded();
+    return closeAsked;
+}
 
 bool SessionLender::cancelCommand() {
     if (!command_.requestCancel())

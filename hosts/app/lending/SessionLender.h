@@ -124,11 +124,13 @@ signals:
     void documentReplaced(GroomDocument* previous, GroomDocument* next);
     // A cast's values were written into its surfaces.
     void occlusionLanded();
+    // A command gave the session back: what waited for it may read it again.
+    void commandEnded();
 
 private:
     void installGate();
-    // Whether the calling code may read the session now; a refusal is reported as a slip.
-    bool mayRead(const char* reader) const;
+    // Whether the session is lent to a command and the caller is not its work.
+    bool lentAway() const;
 
     // First: it outlives every worker below, whose leftovers it frees.
     BackgroundRelease released_;

@@ -186,21 +186,25 @@ void ParamPanel::runScheduledRebuild() {
         return;
     // A menu's nested event loop runs this under the handler that opened the menu, which may
     // belong to a row the rebuild would delete.
-    if (menusRunning_ > 0) {
+    // The rows read the groom's notes from its session, which a command may hold.
+    if (menusRunning_ > 0 || (document_ && document_->sessionLent())) {
         rebuildDue_ = true;
         return;
     }
     rebuildRows();
 }
 
+void ParamPanel::rebuildIfDue() {
+    if (menusRunning_ > 0 || !std::exchange(rebuildDue_, false))
+        return;
+    scheduleRebuild();
+}
+
 QAction* ParamPanel::runMenu(QMenu& menu, const QPoint& globalPosition) {
     ++menusRunning_;
     QAction* chosen = menu.exec(globalPosition);
     --menusRunning_;
-    if (menusRunning_ == 0 && rebuildDue_) {
-        rebuildDue_ = false;
-        scheduleRebuild();
-    }
+    rebuildIfDue();
     return chosen;
 }
 

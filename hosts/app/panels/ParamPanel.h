@@ -88,6 +88,8 @@ public:
     // One deferred rows rebuild, however often asked in a turn; nothing without a node, and
     // nothing during a drag or live edit (a queued one fired during either is dropped).
     void scheduleRebuild();
+    // The rebuild that waited for a command to give the groom back, if one did.
+    void rebuildIfDue();
     // Refreshes the note and error lines from the document's latest messages and notes.
     void rebuild();
 
@@ -258,7 +260,8 @@ private:
     int handlersRunning_ = 0;
     // A commit of the drag or live edit in progress was refused: its end rebuilds the rows.
     bool gestureRefused_ = false;
-    // Menus running modally; a queued rebuild that fires meanwhile waits for them.
+    // Menus running modally, or a command holding the groom: a queued rebuild that fires
+    // meanwhile waits for them.
     int menusRunning_ = 0;
     bool rebuildDue_ = false;
 };

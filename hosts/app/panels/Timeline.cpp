@@ -351,6 +351,8 @@ bool Timeline::loop() const { return loopButton_->isChecked(); }
 
 bool Timeline::followScalp() const { return followButton_->isChecked(); }
 
+bool Timeline::followScalpAvailable() const { return !followButton_->isHidden(); }
+
 bool Timeline::isCacheVisible() const { return !simulationGroup_->isHidden(); }
 
 void Timeline::skipTo(double frame) {

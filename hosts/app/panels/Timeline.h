@@ -69,6 +69,8 @@ public:
     std::uint64_t droppedFrames() const { return droppedFrames_; }
     bool loop() const;
     bool followScalp() const;
+    // Whether the groom has a scalp cache to follow: the Follow button shows then.
+    bool followScalpAvailable() const;
     bool isCacheVisible() const;
 
 signals:

@@ -21,6 +21,12 @@
 #include <algorithm>
 
 namespace velloran::app {
+namespace {
+
+// The scale mode the combo last showed of the groom.
+constexpr const char* shownScaleMode = "shownScaleMode";
+
+} // namespace
 
 void MainWindow::frameAll() {
     if (!document() && shown_.surfaces.empty())
@@ -106,14 +112,18 @@ QWidget* MainWindow::buildDisplayPage() {
     connect(page->scaleSourceCombo(), &QComboBox::currentIndexChanged, this, [this] {
         if (!document())
             return;
-        const std::string refused = document()->setScaleMode(
-            ScaleMode(views_.displayPage->scaleSourceCombo()->currentData().toInt()));
-        if (!refused.empty())
+        QComboBox* combo = views_.displayPage->scaleSourceCombo();
+        if (const std::string refused =
+                document()->setScaleMode(ScaleMode(combo->currentData().toInt()));
+            !refused.empty()) {
             report(QString::fromStdString(refused), true);
-        // Shows the mode the groom has, refused or not.
+            // Back to the groom's mode as last shown: its session may be lent to a command.
+            const QSignalBlocker blocked(combo);
+            combo->setCurrentIndex(std::max(combo->findData(combo->property(shownScaleMode)), 0));
+            return;
+        }
         refreshScalpMaps();
-        if (refused.empty())
-            refresh(false);
+        refresh(false);
     });
     connect(page->scaleReference(), &QPushButton::clicked, this, [this] {
         if (!document())
@@ -158,6 +168,9 @@ void MainWindow::applyDisplayControls() {
 }
 
 void MainWindow::refreshScalpMaps() {
+    // Every row below is read from the groom's session: it waits while a command holds it.
+    if (!lender_.sessionFree())
+        return;
     const QSignalBlocker sourceBlocked(views_.displayPage->colorSourceCombo());
     const QSignalBlocker mapBlocked(views_.displayPage->scalpMapCombo());
     const QSignalBlocker cardsBlocked(views_.displayPage->cardsViewCheck());
@@ -196,10 +209,7 @@ void MainWindow::refreshScalpMaps() {
         views_.displayPage->scalpMapChannelCombo()->setCurrentText(
             QString::fromStdString(document()->paintChannel));
 
-    // What the session holds waits while a command holds it.
-    const GroomSession* session = lender_.sessionFree() ? lender_.session() : nullptr;
-    if (document() && !session)
-        return;
+    const GroomSession* session = lender_.session();
     const bool cards = session && session->hasCardsNode();
     views_.displayPage->cardsViewCheck()->setEnabled(cards);
     if (!cards)
@@ -209,6 +219,7 @@ void MainWindow::refreshScalpMaps() {
     const int mode = session ? int(session->groom().scaleSource) : 0;
     views_.displayPage->scaleSourceCombo()->setCurrentIndex(
         std::max(views_.displayPage->scaleSourceCombo()->findData(mode), 0));
+    views_.displayPage->scaleSourceCombo()->setProperty(shownScaleMode, mode);
     views_.displayPage->groomScaleLabel()->setText(
         QString::number(session ? session->scaleFactor() : 1.0, 'f', 2) + QLatin1Char('x'));
 }

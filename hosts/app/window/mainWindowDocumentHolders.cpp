@@ -53,6 +53,11 @@ void MainWindow::wireDocumentHolders() {
                                     !next->cardsNodes().empty());
                 views_.overlay->timeline()->setPlaying(false);
             });
+    // The parameter panels' rebuilds that waited for a command read the groom again.
+    connect(&lender_, &SessionLender::commandEnded, this, [this] {
+        views_.nodeListParams->rebuildIfDue();
+        views_.nodeParams->rebuildIfDue();
+    });
 }
 
 } // namespace velloran::app

@@ -33,8 +33,10 @@ void MainWindow::wireTimeline() {
             return;
         if (const std::string refused = document()->setFollowScalp(on); !refused.empty()) {
             report(QString::fromStdString(refused), true);
-            // The check shows what the groom follows.
-            refreshTimeline();
+            // Back to what the groom follows, which the refusal left as it was.
+            Timeline* shown = views_.overlay->timeline();
+            shown->setFollowScalp(
+                !on, shown->findChild<QWidget*>(QStringLiteral("follow"))->isVisibleTo(shown));
             return;
         }
         refresh(false);

@@ -50,8 +50,8 @@ namespace {
 
 using windowtest::WindowFiles;
 
-// What the paths below would change, read on the window's thread from what the worker never
-// writes.
+// What the paths below would change of what the document keeps, read on the window's thread
+// from what the worker never writes.
 struct Watched {
     nlohmann::json segments;
     nlohmann::json ui;
@@ -60,9 +60,6 @@ struct Watched {
     std::string references;
     std::size_t markers = 0;
     double time = 0.0;
-    bool follows = false;
-    ScaleMode scale = ScaleMode::off;
-    std::vector<std::string> groups;
 
     static Watched of(const GroomDocument& document, const std::string& scriptNode) {
         Watched watched;
@@ -74,11 +71,6 @@ struct Watched {
         watched.references = document.references();
         watched.markers = document.markers().size();
         watched.time = document.currentTime;
-        watched.follows = document.session().groom().followScalp;
-        watched.scale = document.session().groom().scaleSource;
-        if (const auto guides = document.session().currentHierarchy())
-            for (const GuideGroup& group : guides->groups)
-                watched.groups.push_back(group.name);
         return watched;
     }
 };
@@ -91,10 +83,26 @@ void expectSame(const Watched& now, const Watched& before) {
     EXPECT_EQ(now.references, before.references);
     EXPECT_EQ(now.markers, before.markers);
     EXPECT_EQ(now.time, before.time);
-    EXPECT_EQ(now.follows, before.follows);
-    EXPECT_EQ(now.scale, before.scale);
-    EXPECT_EQ(now.groups, before.groups);
 }
+
+// What the paths would change of what the session keeps: read only once the command gave it
+// back.
+struct WatchedSession {
+    bool follows = false;
+    ScaleMode scale = ScaleMode::off;
+    std::vector<std::string> groups;
+
+    static WatchedSession of(const GroomDocument& document) {
+        GroomSession& session = document.session();
+        WatchedSession watched{session.groom().followScalp, session.groom().scaleSource, {}};
+        if (const auto guides = session.currentHierarchy())
+            for (const GuideGroup& group : guides->groups)
+                watched.groups.push_back(group.name);
+        return watched;
+    }
+
+    bool operator==(const WatchedSession&) const = default;
+};
 
 // The window laid out for every path: the graph shown with a backdrop and a Script node in its
 // editor, the Resample node in the Node List, both tool windows open, a photo to import.
@@ -279,6 +287,9 @@ TEST(ConcurrentSessionGate, NoEditReachesAGroomACommandHoldsAndEachCommandLandsW
          commandRefusal.arg("transfer")},
         {"Save Image", [] { return windowtest::fixtureGroom(); },
          [&](MainWindow& window) {
+             // Lines only: look-dev's frames hand work to Qt's thread pool, whose own locking
+             // ThreadSanitizer does not see.
+             window.parts().viewSettings.setLookdev(false);
              return window.parts().imageSave.save(folder.file("picture.png"));
          },
          commandRefusal.arg("image save")},
@@ -295,6 +306,7 @@ TEST(ConcurrentSessionGate, NoEditReachesAGroomACommandHoldsAndEachCommandLandsW
         window.setBackgroundWork(true);
         GroomDocument* held = window.document();
         const Watched before = Watched::of(*held, scene.scriptNode);
+        const WatchedSession sessionBefore = WatchedSession::of(*held);
 
         ASSERT_TRUE(command.start(window));
         ASSERT_TRUE(!window.lender().sessionFree() || window.lender().loading());
@@ -315,11 +327,15 @@ TEST(ConcurrentSessionGate, NoEditReachesAGroomACommandHoldsAndEachCommandLandsW
             [&] { return window.lender().sessionFree() && !window.lender().loading(); }, 60000));
         EXPECT_TRUE(windowtest::idleAfterLongCommand(window));
         ASSERT_NE(window.document(), nullptr);
-        // The groom that lands is the command's: the open's file, the others' own.
-        if (std::string(command.name) == "open")
+        // The groom that lands is the command's: the open's file, the transfer's moved groom, the
+        // others' own as it was.
+        if (std::string(command.name) == "open") {
             EXPECT_EQ(window.document()->filePath, other.toStdString());
-        else
+        } else {
             EXPECT_EQ(window.document(), held);
+            if (std::string(command.name) != "transfer")
+                EXPECT_TRUE(WatchedSession::of(*held) == sessionBefore);
+        }
     }
 }
 

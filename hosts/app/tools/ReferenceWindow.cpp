@@ -55,8 +55,10 @@ QString sheetColorName(const QColor& color) { return color.name(QColor::HexRgb);
 
 } // namespace
 
+// A dialog window, which the window manager keeps above its parent: X11 marks only dialogs and
+// tool windows transient, and a tool window would share its parent's shortcuts.
 ReferenceWindow::ReferenceWindow(ToolWindowHost& toolHost, QWidget* parent)
-    : QWidget(parent, Qt::Window), host(toolHost) {
+    : QWidget(parent, Qt::Dialog), host(toolHost) {
     setWindowTitle(tr("Guides from Photos"));
     setObjectName("referenceWindow");
 
@@ -76,7 +78,14 @@ ReferenceWindow::ReferenceWindow(ToolWindowHost& toolHost, QWidget* parent)
     auto* sideContent = new QWidget;
     buildSidePanel(sideContent);
 
-    auto* root = new QVBoxLayout(this);
+    // The look is the content's, which fills the window: a style sheet on the window itself
+    // would reach its child windows too, and darken the file dialog and hide its icons.
+    auto* content = new QWidget;
+    content->setObjectName("referenceContent");
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(content);
+    auto* root = new QVBoxLayout(content);
     root->setContentsMargins(10, 10, 10, 10);
     root->setSpacing(6);
 
@@ -91,6 +100,7 @@ ReferenceWindow::ReferenceWindow(ToolWindowHost& toolHost, QWidget* parent)
             selectPhoto(index);
     });
     auto* importButton = new QPushButton(tr("Import Photo..."));
+    importButton->setObjectName("referenceImportPhoto");
     importButton->setToolTip(
         tr("A photo of the groom: its landmarks, arrows and camera are kept with the groom"));
     top->addWidget(importButton, 0);
@@ -186,10 +196,10 @@ ReferenceWindow::ReferenceWindow(ToolWindowHost& toolHost, QWidget* parent)
         });
     }
 
-    setFont(theme::uiFont(13, 500));
-    setStyleSheet(
+    content->setFont(theme::uiFont(13, 500));
+    content->setStyleSheet(
         theme::styleSheet() +
-        QString("QWidget#referenceWindow { background: %1; } QLabel, QCheckBox { color: %2; }"
+        QString("QWidget#referenceContent { background: %1; } QLabel, QCheckBox { color: %2; }"
                 "QPushButton, QToolButton { color: %2; background: %3; border: none; "
                 "border-radius: 8px; padding: 5px 12px; }"
                 "QPushButton:hover, QToolButton:hover { background: %4; } "
@@ -199,7 +209,7 @@ ReferenceWindow::ReferenceWindow(ToolWindowHost& toolHost, QWidget* parent)
             .arg(sheetColorName(theme::sheetFill()), sheetColorName(theme::text()),
                  sheetColorName(theme::raisedFill()), sheetColorName(theme::hoverFill()),
                  sheetColorName(theme::textMuted()), sheetColorName(theme::blue())));
-    setAttribute(Qt::WA_StyledBackground);
+    content->setAttribute(Qt::WA_StyledBackground);
     resize(1240, 720);
     refreshMesh();
     connect(&host.lender(), &SessionLender::documentReplaced, this, [this] { refreshMesh(); });

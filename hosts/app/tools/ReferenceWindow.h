@@ -2,6 +2,7 @@
 
 #include "app/tools/MarkerRef.h"
 #include "app/tools/MarkerViewHost.h"
+#include "app/tools/PhotoImageCache.h"
 #include "app/tools/PhotoList.h"
 #include "reference/MarkerPairs.h"
 #include "reference/PhotoPoint.h"
@@ -67,7 +68,8 @@ public:
     void redo();
 
     // --- Stored state ---
-    // The groom's scalp to the mesh view, then the photos stored in the document.
+    // The groom's scalp to the mesh view, then the photos stored in the document, their
+    // pictures from photoImages.
     void refreshMesh();
     void readState();
     // False when the groom refused the list: the window then shows the groom's list again, with
@@ -142,6 +144,8 @@ public:
 
     ToolWindowHost& host;
     PhotoList photoList;
+    // The pictures of the photos, kept over replacements of the groom.
+    PhotoImageCache photoImages;
     // The document's text held something other than a photo list: shown as none, never written.
     bool storedListUnreadable = false;
     int currentIndex = -1;

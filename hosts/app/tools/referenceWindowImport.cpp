@@ -1,20 +1,20 @@
 #include "app/tools/ReferenceWindow.h"
 
+#include "app/tools/FileAsk.h"
 #include "app/tools/ToolWindowHost.h"
-#include "reference/loadRefImage.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 
-#include <exception>
+#include <utility>
 
 namespace velloran::app {
 
 void ReferenceWindow::askImportPhoto() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, tr("Import Photo"), QString(),
-                                     tr("Images (*.png *.jpg *.jpeg *.tif *.tiff *.tga *.bmp)"));
+    // The formats the program's decoder reads.
+    const QString path = host.fileAsk().pathToOpen(
+        tr("Import Photo"),
+        tr("Images (*.png *.jpg *.jpeg *.tga *.bmp *.psd *.gif *.hdr *.pic *.pnm *.ppm *.pgm)"));
     if (!path.isEmpty())
         importPhoto(path);
 }
@@ -29,27 +29,19 @@ int ReferenceWindow::importPhoto(const QString& path) {
             tr("The stored reference photos could not be read and are kept unchanged"));
         return -1;
     }
-    const QImage image(path);
-    if (image.isNull()) {
-        messageLabel->setText(tr("Cannot read the image %1").arg(path));
-        return -1;
-    }
-    // Qt decodes more than the guide computation does (TIFF): what Generate cannot read is not
-    // imported. The probe also leaves the photo in the texture cache for the first preview.
-    try {
-        loadRefImage(QFileInfo(path).absoluteFilePath().toStdString(), 3);
-    } catch (const std::exception& error) {
-        messageLabel->setText(
-            tr("Cannot read the image %1: %2").arg(path, QString::fromUtf8(error.what())));
+    // Through the program's decoder, which Generate reads the photo with too.
+    PhotoImageRead read = photoImages.read(path);
+    if (read.image.isNull()) {
+        messageLabel->setText(tr("Cannot import the photo: %1").arg(read.error));
         return -1;
     }
     PhotoRecord photo;
     const QFileInfo info(path);
     photo.name = info.completeBaseName();
     photo.imagePath = info.absoluteFilePath();
-    photo.width = image.width();
-    photo.height = image.height();
-    photo.image = image;
+    photo.width = read.image.width();
+    photo.height = read.image.height();
+    photo.image = std::move(read.image);
     photoList.photos.push_back(std::move(photo));
     const int index = static_cast<int>(photoList.photos.size()) - 1;
     if (!writeState())

@@ -10,6 +10,8 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace velloran::app {
 
@@ -49,9 +51,16 @@ void ReferenceWindow::readState() {
         if (!storedListUnreadable)
             problems = read.problems;
         photoList = std::move(read.list);
-        for (PhotoRecord& photo : photoList.photos)
-            photo.image = QImage(photo.imagePath);
     }
+    std::vector<QString> paths;
+    for (PhotoRecord& photo : photoList.photos) {
+        PhotoImageRead image = photoImages.read(photo.imagePath);
+        photo.image = std::move(image.image);
+        if (!image.error.isEmpty())
+            problems << QString("%1: %2").arg(photo.name, image.error);
+        paths.push_back(photo.imagePath);
+    }
+    photoImages.keepOnly(paths);
     rebuildTabs();
     selectPhoto(photoList.photos.empty() ? -1 : 0);
     if (storedListUnreadable)

@@ -9,12 +9,15 @@
 #include "app/meshfile/readPropObj.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/WaitCursor.h"
+#include "images/loadTexture.h"
 #include "mesh/ScalpMesh.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cmath>
 #include <exception>
+#include <string>
 
 namespace velloran::app {
 namespace {
@@ -27,9 +30,49 @@ float propOcclusionDistance(const SceneBounds& bounds) {
     return 0.5f * std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z);
 }
 
+// A map a surface may name, with the words that name it.
+struct SurfaceMap {
+    const char* words;
+    std::string SurfaceMaterial::*path;
+};
+
+const SurfaceMap surfaceMaps[] = {
+    {QT_TRANSLATE_NOOP("velloran::app::MainWindow", "albedo map"), &SurfaceMaterial::albedoMap},
+    {QT_TRANSLATE_NOOP("velloran::app::MainWindow", "normal map"), &SurfaceMaterial::normalMap},
+    {QT_TRANSLATE_NOOP("velloran::app::MainWindow", "roughness map"),
+     &SurfaceMaterial::roughnessMap},
+    {QT_TRANSLATE_NOOP("velloran::app::MainWindow", "metallic map"), &SurfaceMaterial::metallicMap},
+    {QT_TRANSLATE_NOOP("velloran::app::MainWindow", "occlusion map"),
+     &SurfaceMaterial::occlusionMap},
+    {QT_TRANSLATE_NOOP("velloran::app::MainWindow", "specular map"), &SurfaceMaterial::specularMap},
+};
+
+// "albedo map: " and the decoder's message for each map the material names that the program's
+// decoder cannot read, joined by "; "; maps named as in `before` are not read again. Empty when
+// every map reads.
+QString unreadableMaps(const SurfaceMaterial& material, const SurfaceMaterial* before = nullptr) {
+    QStringList problems;
+    for (const SurfaceMap& map : surfaceMaps) {
+        const std::string& path = material.*map.path;
+        if (path.empty() || (before && before->*map.path == path))
+            continue;
+        try {
+            loadTexture(path);
+        } catch (const std::exception& error) {
+            problems << QString("%1: %2").arg(MainWindow::tr(map.words),
+                                              QString::fromUtf8(error.what()));
+        }
+    }
+    return problems.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 bool SceneProps::addProp(const QString& path, const QString& preset, int rays) {
+    return readProp(path, preset, rays) != PropAdded::no;
+}
+
+SceneProps::PropAdded SceneProps::readProp(const QString& path, const QString& preset, int rays) {
     const SurfaceMaterial material = surfaceMaterialPreset(preset.toStdString());
     if (material.name.empty() && !preset.isEmpty()) {
         window_.report(
@@ -38,7 +81,7 @@ bool SceneProps::addProp(const QString& path, const QString& preset, int rays) {
                 "dark)")
                 .arg(preset),
             true);
-        return false;
+        return PropAdded::no;
     }
     std::shared_ptr<Surface> prop;
     try {
@@ -47,7 +90,7 @@ bool SceneProps::addProp(const QString& path, const QString& preset, int rays) {
         window_.report(MainWindow::tr("Cannot load the prop %1: %2")
                            .arg(path, QString::fromUtf8(error.what())),
                        true);
-        return false;
+        return PropAdded::no;
     }
     window_.shown_.surfaces.push_back(prop);
 
@@ -66,10 +109,19 @@ bool SceneProps::addProp(const QString& path, const QString& preset, int rays) {
     window_.refreshSurfaces();
     window_.frameAll();
     const size_t triangles = prop->mesh ? prop->mesh->triangles().size() : 0;
+    const QString loaded =
+        MainWindow::tr("Loaded the prop %1 (%2 triangles)").arg(path, QString::number(triangles));
+    // The renderer leaves out a map it cannot read without a word: this says why.
+    const QString unreadable = unreadableMaps(prop->material);
+    if (unreadable.isEmpty()) {
+        window_.report(loaded, false);
+        return PropAdded::whole;
+    }
     window_.report(
-        MainWindow::tr("Loaded the prop %1 (%2 triangles)").arg(path, QString::number(triangles)),
-        false);
-    return true;
+        MainWindow::tr("%1, but not its %2. Pick another map in Look Settings > Surfaces.")
+            .arg(loaded, unreadable),
+        true);
+    return PropAdded::withoutMaps;
 }
 
 void SceneProps::askProp() {
@@ -84,7 +136,7 @@ void SceneProps::askProp() {
     if (path.isEmpty())
         return;
     WaitCursor wait;
-    if (addProp(path, QString(), 32))
+    if (readProp(path, QString(), 32) == PropAdded::whole)
         window_.note(MainWindow::tr("Added the prop %1 (Look Settings > Surfaces shades it)")
                          .arg(QFileInfo(path).fileName()));
 }
@@ -97,13 +149,22 @@ bool SceneProps::setPropSetting(const QString& text) {
         return false;
     }
     Surface& surface = *window_.shown_.surfaces.back();
-    if (!setSurfaceSetting(surface.material, text.left(equals).toStdString(),
+    SurfaceMaterial edited = surface.material;
+    if (!setSurfaceSetting(edited, text.left(equals).toStdString(),
                            text.mid(equals + 1).toStdString())) {
         window_.report(
             MainWindow::tr("Cannot set %1 on %2").arg(text, QString::fromStdString(surface.name)),
             true);
         return false;
     }
+    if (const QString unreadable = unreadableMaps(edited, &surface.material);
+        !unreadable.isEmpty()) {
+        window_.report(MainWindow::tr("Cannot set %1 on %2: its %3")
+                           .arg(text, QString::fromStdString(surface.name), unreadable),
+                       true);
+        return false;
+    }
+    surface.material = edited;
     window_.views_.viewport->renderer().invalidateLook();
     window_.refreshSurfaces();
     window_.views_.viewport->update();

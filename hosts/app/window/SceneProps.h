@@ -17,12 +17,15 @@ public:
 
     // Reads the OBJ (with its MTL) in the surface preset (empty: clay) and appends it; with rays
     // above 0 every prop's occlusion is recomputed against all surfaces. Frames the scene.
-    // False, reporting why, for an unknown preset or an unreadable file; nothing is added.
+    // False, reporting why, for an unknown preset or an unreadable file; nothing is added. A
+    // map of the MTL the program's decoder cannot read is reported with its message, and the
+    // prop is added all the same.
     bool addProp(const QString& path, const QString& preset, int rays);
     // An eye sphere in the eye preset (empty: "eye brown"), named "eye N", occluded by the
     // props only. The camera stays. False, reporting it, for a preset that is not an eye's.
     bool addEye(Vec3f centre, Vec3f forward, float radius, const QString& preset, int rays);
-    // "name=value" of the last surface's material; false, reporting it, when refused.
+    // "name=value" of the last surface's material; false, reporting it, when refused, as a map
+    // the program's decoder cannot read is, with its message.
     bool setPropSetting(const QString& text);
     // Asks for an OBJ and adds it with 32 rays; refused in a scripted run.
     void askProp();
@@ -35,6 +38,10 @@ public:
     void occlusionLanded();
 
 private:
+    enum class PropAdded { no, whole, withoutMaps };
+    // addProp's work, telling askProp whether a map could not be read.
+    PropAdded readProp(const QString& path, const QString& preset, int rays);
+
     MainWindow& window_;
 };
 

@@ -19,6 +19,8 @@ void MainWindow::openReferenceWindow() {
     }
     referenceWindow_->show();
     referenceWindow_->raise();
+    // As the Transfer window's: a dialog counts as active while its parent has the focus.
+    referenceWindow_->windowHandle()->requestActivate();
 }
 
 void MainWindow::openTransferWindow() {

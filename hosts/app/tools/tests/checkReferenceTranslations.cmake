@@ -29,11 +29,11 @@ set(reference_texts
   "Max length" "Generate" "No landmarks" "Undo (Ctrl+Z)" "Undo %1 (Ctrl+Z)" " (solved)"
   " (kept)" "No photo yet: Import Photo... above." "Mesh: (no groom open)"
   "Mesh: the groom's scalp" "The groom has no scalp" "Open a groom first"
-  "Cannot read the image %1" "Cannot read the image %1: %2" "Mask preview: %1"
+  "Cannot import the photo: %1" "Mask preview: %1"
   "Cannot grow the guides: %1" "Cannot add the guides: %1" "No groom open" "Import a photo"
   "Line a photo up first: 4 landmark pairs" "Import a photo (Import Photo... above)"
   "%1 imported: click a feature on the photo, then the same feature on the mesh (4 pairs line the camera up)."
-  "Images (*.png *.jpg *.jpeg *.tif *.tiff *.tga *.bmp)"
+  "Images (*.png *.jpg *.jpeg *.tga *.bmp *.psd *.gif *.hdr *.pic *.pnm *.ppm *.pgm)"
   "Some photos could not be read: %1"
   "The annotations of %1 could not be read and are kept unchanged: %2"
   "The stored reference photos could not be read and are kept unchanged")

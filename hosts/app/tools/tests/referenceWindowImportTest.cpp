@@ -31,11 +31,14 @@ TEST_F(ReferenceWindowTest, ImportNamesThePhotoByItsBaseNameAndRefusesWhatTheCor
     EXPECT_FALSE(host.document()->references().empty());
 
     EXPECT_EQ(window->importPhoto("missing.png"), -1);
-    EXPECT_EQ(window->messageLabel->text(), "Cannot read the image missing.png");
+    EXPECT_EQ(window->messageLabel->text(), "Cannot import the photo: cannot read '" +
+                                                QDir::current().absoluteFilePath("missing.png") +
+                                                "': file not found");
     const QString tiff = photos.folder.filePath("front.tif");
     ASSERT_TRUE(QImage(photos.paths[0]).save(tiff, "TIFF"));
     EXPECT_EQ(window->importPhoto(tiff), -1);
-    EXPECT_TRUE(window->messageLabel->text().startsWith("Cannot read the image " + tiff + ": "))
+    EXPECT_TRUE(window->messageLabel->text().startsWith("Cannot import the photo: cannot read '" +
+                                                        tiff + "': "))
         << window->messageLabel->text().toStdString();
     EXPECT_EQ(window->photoList.photos.size(), 2u);
 }

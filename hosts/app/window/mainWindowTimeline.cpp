@@ -35,8 +35,7 @@ void MainWindow::wireTimeline() {
             report(QString::fromStdString(refused), true);
             // Back to what the groom follows, which the refusal left as it was.
             Timeline* shown = views_.overlay->timeline();
-            shown->setFollowScalp(
-                !on, shown->findChild<QWidget*>(QStringLiteral("follow"))->isVisibleTo(shown));
+            shown->setFollowScalp(!on, shown->followScalpAvailable());
             return;
         }
         refresh(false);

@@ -45,6 +45,12 @@ bool holdsFinishedJob(const EvaluationThread& runner) {
     return job && job->done.load(std::memory_order_acquire);
 }
 
+// What a user does once per gesture: a click, a key, a menu asked for.
+bool isPress(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+           type == QEvent::KeyPress || type == QEvent::ContextMenu;
+}
+
 bool isInputEvent(QEvent::Type type) {
     switch (type) {
     case QEvent::MouseButtonPress:
@@ -256,8 +262,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             const auto* widget = static_cast<QWidget*>(watched);
             const QWidget* cancel = lender_.command().cancelWidget();
             const bool live = cancel && (widget == cancel || cancel->isAncestorOf(widget));
-            if (!live)
+            if (!live) {
+                // A click or a key kept away says why, once per press.
+                if (isPress(event->type()))
+                    report(lender_.refusal(tr("using the window")), true);
                 return true;
+            }
         }
     }
     // The window has no status bar: a control's status tip (a refused entry) goes to the

@@ -78,11 +78,18 @@ TEST(MainWindowBusy, OnlyEscapeAndTheCancelWidgetReachTheWindowWhileBusy) {
     int steps = 0;
     windowtest::runTestCommand(window, cancel, [&] {
         switch (steps++) {
-        case 0:
-            QTest::mouseClick(outside, Qt::LeftButton);
-            QTest::mouseClick(cancelButton, Qt::LeftButton);
-            QTest::keyClick(&panel, Qt::Key_K);
+        case 0: {
+            // What is kept away says why: once for the click, once for the key.
+            const QStringList said = windowtest::reportedLines([&] {
+                QTest::mouseClick(outside, Qt::LeftButton);
+                QTest::mouseClick(cancelButton, Qt::LeftButton);
+                QTest::keyClick(&panel, Qt::Key_K);
+            });
+            const QString refusal =
+                "Wait for the test command to finish (or Cancel it) before using the window";
+            EXPECT_EQ(said, QStringList({refusal, refusal}));
             return true;
+        }
         case 1:
             // The job finishes, the poll keeps firing, and nothing lands.
             while (!window.lender().commitRunner().currentJob()->done.load())

@@ -741,6 +741,9 @@ public:
 
     PreviewHook previewHook;
     std::function<void()> commitHook;
+    // Called after a change no undo step holds made the groom unsaved (node places, photos,
+    // markers, Follow Scalp, scale, bakes), on the thread that made it.
+    std::function<void()> unsavedHook;
     // Asked first by every command and every member that changes the groom, whatever called
     // it: a text is the answer, and nothing changes (while a command holds the session, or
     // another groom is being made).

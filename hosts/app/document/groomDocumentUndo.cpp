@@ -85,6 +85,8 @@ uint64_t GroomDocument::historySerial() const {
 void GroomDocument::markChangedOutsideHistory() {
     modified = true;
     savedSerial_.reset();
+    if (unsavedHook)
+        unsavedHook();
 }
 
 void GroomDocument::forgetSavedStateIfUnrecorded() {

@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QStatusTipEvent>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 
 namespace velloran::app {
@@ -344,6 +345,12 @@ void MainWindow::installDocumentHooks() {
         return true;
     };
     document()->commitHook = [this] { gpuPreview_.releaseBuffers(); };
+    // The title shows at once what made the groom unsaved, whichever window made it; a
+    // command's own work is shown by its landing.
+    document()->unsavedHook = [this] {
+        if (QThread::currentThread() == thread())
+            refreshTitle();
+    };
 }
 
 void MainWindow::setAsyncCommits(bool on) {

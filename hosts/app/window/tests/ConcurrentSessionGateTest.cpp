@@ -148,8 +148,8 @@ struct EditPath {
     const char* name;
     // Fires the path; answers the text the user is shown then.
     std::function<QString(GateScene&)> fire;
-    // Input, which the window keeps away while a command holds the session (not while another
-    // groom is made): the text shown before may stay.
+    // Input, which the window keeps away while a command holds the session, saying so (not while
+    // another groom is made, when the document refuses it).
     bool input = false;
 };
 
@@ -253,8 +253,8 @@ struct HoldingCommand {
     std::function<std::unique_ptr<GroomDocument>()> groom;
     // Starts the command (or the making of another groom) in the background.
     std::function<bool(MainWindow&)> start;
-    // The words that end every refusal while it runs.
-    QString refusal;
+    // How every refusal starts while it runs.
+    QString waitFor;
 };
 
 TEST(ConcurrentSessionGate, NoEditReachesAGroomACommandHoldsAndEachCommandLandsWhole) {
@@ -263,7 +263,7 @@ TEST(ConcurrentSessionGate, NoEditReachesAGroomACommandHoldsAndEachCommandLandsW
     const QString head = files.squareObj("head.obj", 2.0f);
     const QString other = files.savedGroom("other.groom");
     const QString commandRefusal =
-        QStringLiteral("Wait for the %1 to finish (or Cancel it) before editing the groom");
+        QStringLiteral("Wait for the %1 to finish (or Cancel it) before ");
     const HoldingCommand commands[] = {
         {"export", [] { return windowtest::fixtureGroom(); },
          [&](MainWindow& window) {
@@ -295,7 +295,7 @@ TEST(ConcurrentSessionGate, NoEditReachesAGroomACommandHoldsAndEachCommandLandsW
          commandRefusal.arg("image save")},
         {"open", [] { return windowtest::fixtureGroom(); },
          [&](MainWindow& window) { return window.parts().files.openPath(other); },
-         QStringLiteral("Wait for the groom to be ready (or Cancel it) before editing the groom")},
+         QStringLiteral("Wait for the groom to be ready (or Cancel it) before ")},
     };
     for (const HoldingCommand& command : commands) {
         SCOPED_TRACE(command.name);
@@ -314,12 +314,13 @@ TEST(ConcurrentSessionGate, NoEditReachesAGroomACommandHoldsAndEachCommandLandsW
         for (const EditPath& path : editPaths()) {
             SCOPED_TRACE(path.name);
             // Stands until the path shows something of its own.
-            const QString earlier = QStringLiteral("before %1").arg(path.name);
-            window.note(earlier);
+            window.note(QStringLiteral("before %1").arg(path.name));
             const QString shown = path.fire(scene);
             EXPECT_TRUE(!window.lender().sessionFree() || window.lender().loading());
-            const bool keptAway = path.input && !window.lender().loading() && shown == earlier;
-            EXPECT_TRUE(keptAway || shown.contains(command.refusal)) << shown.toStdString();
+            const bool keptAway = path.input && !window.lender().loading();
+            EXPECT_TRUE(shown.endsWith(command.waitFor +
+                                       (keptAway ? "using the window" : "editing the groom")))
+                << shown.toStdString();
             expectSame(Watched::of(*held, scene.scriptNode), before);
         }
 

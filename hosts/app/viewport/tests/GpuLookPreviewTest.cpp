@@ -232,6 +232,16 @@ TEST_F(GpuLookPreviewStates, ANewDocumentForgetsValuesAndKeepsCounters) {
     EXPECT_EQ(preview.pointCount(), other->session().lastResult().strands->pointCount());
 }
 
+// A transfer lands a new session in the same document: what was planned on the old one goes.
+TEST_F(GpuLookPreviewStates, TheSameDocumentAgainForgetsWhatWasPlanned) {
+    ASSERT_TRUE(drag("length", "keep", 0.5)) << reason;
+    ASSERT_NE(preview.currentPlan(), nullptr);
+    preview.setDocument(document.get());
+    EXPECT_TRUE(preview.draggedValues().empty());
+    EXPECT_EQ(preview.currentPlan(), nullptr);
+    EXPECT_EQ(preview.requested(), 1u);
+}
+
 TEST_F(GpuLookPreviewStates, WithoutADeviceOfTheViewportEveryRunIsRefused) {
     ASSERT_TRUE(drag("length", "keep", 0.5)) << reason;
     QRhiNullInitParams params;

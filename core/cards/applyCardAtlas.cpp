@@ -5,6 +5,7 @@
 #include "cards/cardStrandIds.h"
 #include "strands/hash.h"
 
+#include <array>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -88,14 +89,15 @@ private:
     std::vector<int32_t> voted_;
 };
 
-void takeEntry(CardMesh::Card& card, const CardAtlas::Entry& entry) {
+// `owner`: the card that took the entry's cell first, or -1 for this card.
+void takeEntry(CardMesh::Card& card, const CardAtlas::Entry& entry, int32_t owner) {
     card.cell = entry.cell;
     card.mirrored = entry.mirrored;
     if (entry.textureWidth > 0.0f)
         card.widthOverride = entry.textureWidth;
     card.ownerColorSamples =
         entry.colors.size() == card.colorSamples.size() ? entry.colors : card.colorSamples;
-    card.textureOwner = -1;
+    card.textureOwner = owner;
 }
 
 } // namespace
@@ -113,8 +115,12 @@ uint64_t applyCardAtlas(CardMesh& mesh, const CardAtlas& atlas, const StrandSet*
 
     std::vector<char> matchedEntries(atlas.cards.size(), 0);
     VoteCounter votes(atlas.cards.size());
+    // The bake gave alike cards one cell, each with an entry of its own: the first card on a
+    // cell owns it, so the mesh counts the bake's textures.
+    std::map<std::array<float, 4>, int32_t> cellOwners;
     uint64_t matched = 0;
-    for (CardMesh::Card& card : mesh.cards) {
+    for (std::size_t c = 0; c < mesh.cards.size(); ++c) {
+        CardMesh::Card& card = mesh.cards[c];
         const auto node = byNode.find(nodeName(mesh, card));
         const AtlasIndex& index = node != byNode.end() ? node->second : all;
         uint64_t h = 0x97de05d1c055ca25ull;
@@ -133,7 +139,9 @@ uint64_t applyCardAtlas(CardMesh& mesh, const CardAtlas& atlas, const StrandSet*
             const std::vector<int32_t>& list = fallbackEntries(index, card);
             entry = list[h % list.size()];
         }
-        takeEntry(card, atlas.cards[static_cast<std::size_t>(entry)]);
+        const CardAtlas::Entry& taken = atlas.cards[static_cast<std::size_t>(entry)];
+        const auto [owner, first] = cellOwners.try_emplace(taken.cell, static_cast<int32_t>(c));
+        takeEntry(card, taken, first ? -1 : owner->second);
     }
     buildMesh(mesh, true);
     return matched;

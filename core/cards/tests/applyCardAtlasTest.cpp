@@ -1,9 +1,14 @@
 #include "cards/applyCardAtlas.h"
 
 #include "cardFixtures.h"
+#include "cards/CardMeshRecords.h"
+#include "cards/cardGroupsByNode.h"
 #include "cards/layout.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace velloran {
 namespace {
@@ -69,8 +74,9 @@ TEST(ApplyCardAtlas, GivesACardTheEntryListingItsStrands) {
         EXPECT_TRUE(card.mirrored);
         EXPECT_EQ(card.widthOverride, 0.05f);
         EXPECT_EQ(card.ownerColorSamples, seventh.colors);
-        EXPECT_EQ(card.textureOwner, -1);
     }
+    EXPECT_EQ(mesh.cards[0].textureOwner, -1);
+    EXPECT_EQ(mesh.cards[1].textureOwner, 0) << "the second card shows the first one's cell";
     // No vertex leaves its cell.
     for (std::size_t v = 0; v < mesh.texU.size(); ++v) {
         EXPECT_GE(mesh.texU[v], seventh.cell[0] - 1e-6f);
@@ -88,6 +94,25 @@ TEST(ApplyCardAtlas, PrefersAnUntakenEntryThenTheLowerNumberOnEqualVotes) {
     EXPECT_EQ(mesh.cards[0].cell, atlas.cards[0].cell);
     EXPECT_EQ(mesh.cards[1].cell, atlas.cards[1].cell);
     EXPECT_EQ(mesh.cards[2].cell, atlas.cards[0].cell);
+}
+
+TEST(ApplyCardAtlas, CardsOnOneCellShareItsTextureAsTheBakeDid) {
+    // A bake of five cards in two textures: each card has its entry, three on one cell and two
+    // on another.
+    const StrandSet strands = strandsFromId100(5);
+    CardAtlas atlas;
+    for (int e = 0; e < 5; ++e)
+        atlas.cards.push_back(
+            entryOf("cards", {100 + static_cast<uint64_t>(e)}, e % 2 == 0 ? 0.0f : 0.4f));
+    CardMesh mesh = meshOf({{0}, {1}, {2}, {3}, {4}});
+    ASSERT_EQ(textureCount(mesh), 5u) << "laid out alone, each card owns a cell";
+    EXPECT_EQ(applyCardAtlas(mesh, atlas, &strands), 5u);
+    std::vector<int32_t> owners;
+    for (const CardMesh::Card& card : mesh.cards)
+        owners.push_back(card.textureOwner);
+    EXPECT_EQ(owners, (std::vector<int32_t>{-1, -1, 0, 1, 0}));
+    EXPECT_EQ(textureCount(mesh), 2u);
+    EXPECT_EQ(cardGroupsByNode(mesh, &strands)[0].textures, 2u);
 }
 
 TEST(ApplyCardAtlas, GivesACardWithoutVotesAnEntryOfItsKind) {

@@ -312,8 +312,12 @@ std::string CurlOp::statusNote(const EvalContext&) const {
     if (added > 0) {
         if (!note.empty())
             note += "; ";
-        note += "added points to " + std::to_string(added) + (added == 1 ? " strand" : " strands") +
-                " too few a turn for the tolerance (more Resample segments keep the GPU preview)";
+        // Added points change the point count, which the GPU preview cannot follow here.
+        note += std::to_string(added) + (added == 1 ? " strand has" : " strands have") +
+                " too few points a turn for the tolerance, so Curl added points to " +
+                (added == 1 ? "it" : "them") +
+                " and the GPU preview leaves this node out: give the strands more points before "
+                "Curl (more Resample segments)";
     }
     return note;
 }

@@ -161,8 +161,10 @@ TEST(CurlOp, DeclaresItsParameterTable) {
 TEST(CurlOp, NotesUnsetCoilWidthsAndTheStrandsThatGainedPoints) {
     const std::string coil = "coil reads the strands' widths, and these have none set (1 "
                              "everywhere): put a Width node before it";
-    const std::string added = " too few a turn for the tolerance (more Resample segments keep "
-                              "the GPU preview)";
+    const std::string gained = " too few points a turn for the tolerance, so Curl added points "
+                               "to ";
+    const std::string advice = " and the GPU preview leaves this node out: give the strands more "
+                               "points before Curl (more Resample segments)";
     auto unset = curltest::straightStrands(2, 20);
     std::fill(unset->widths.mutate(unset->arrayMutex).begin(),
               unset->widths.mutate(unset->arrayMutex).end(), 1.0f);
@@ -178,16 +180,16 @@ TEST(CurlOp, NotesUnsetCoilWidthsAndTheStrandsThatGainedPoints) {
         {"one strand refined",
          curltest::straightStrands(1, 3),
          {{"frequency", 3.0}},
-         "added points to 1 strand" + added},
+         "1 strand has" + gained + "it" + advice},
         {"two strands refined",
          curltest::straightStrands(2, 3),
          {{"frequency", 3.0}},
-         "added points to 2 strands" + added},
+         "2 strands have" + gained + "them" + advice},
         {"coil widths unset", unset, {{"shape", std::string("coil")}}, coil},
         {"both",
          unset,
          {{"shape", std::string("coil")}, {"frequency", 30.0}},
-         coil + "; added points to 2 strands" + added},
+         coil + "; 2 strands have" + gained + "them" + advice},
     };
     for (const Case& c : cases) {
         const auto op = curltest::curlNode(c.params);

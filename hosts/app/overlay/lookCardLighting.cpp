@@ -147,7 +147,8 @@ void LookCard::buildLightRow(QBoxLayout* layout, int index) {
     top->addWidget(row.enabled, 1);
     row.color = new ColorEditor(row.widget);
     row.color->setObjectName(prefix + QStringLiteral("color"));
-    row.color->setFixedWidth(112);
+    // As wide as its field needs for "#RRGGBB" in the card's font.
+    row.color->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     row.color->setToolTip(tr("The light's color"));
     top->addWidget(row.color);
     rowLayout->addLayout(top);

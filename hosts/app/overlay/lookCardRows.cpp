@@ -64,7 +64,8 @@ QWidget* LookCard::colorRowWidget(QBoxLayout* layout, const QString& caption,
     label->setMinimumWidth(40);
     rowLayout->addWidget(label, 1);
     *editor = new ColorEditor(row);
-    (*editor)->setFixedWidth(112);
+    // As wide as its field needs for "#RRGGBB" in the card's font.
+    (*editor)->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     rowLayout->addWidget(*editor);
     layout->addWidget(row);
     return row;

@@ -133,8 +133,6 @@ void OverlayHost::resizeEvent(QResizeEvent* event) {
         return;
     if (promptShown())
         placePrompt();
-    if (statusPanel_->isVisibleTo(this))
-        placeStatusLine();
 }
 
 void OverlayHost::relayout() {
@@ -245,6 +243,9 @@ void OverlayHost::relayout() {
         }
     raiseInOrder(onTop);
     refreshDocumentState();
+    // The line keeps clear of the controls just placed, the readout among them.
+    if (statusPanel_->isVisibleTo(this))
+        placeStatusLine();
 }
 
 void OverlayHost::refreshTitle() {

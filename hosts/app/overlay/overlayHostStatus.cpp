@@ -77,7 +77,13 @@ void OverlayHost::placeStatusLine() {
                      : brushBar_->geometry().top() - 12;
     if (timelineShown_)
         bottom = std::min(bottom, timeline_->geometry().top() - 12);
-    statusPanel_->move((width() - statusPanel_->width()) / 2, bottom - statusPanel_->height());
+    const int left = (width() - statusPanel_->width()) / 2;
+    // A line of several rows reaches down beside the strands readout: it goes above it instead.
+    const QRect placed(left, bottom - statusPanel_->height(), statusPanel_->width(),
+                       statusPanel_->height());
+    if (brushReadout_->isVisibleTo(this) && placed.intersects(brushReadout_->geometry()))
+        bottom = brushReadout_->geometry().top() - 12;
+    statusPanel_->move(left, bottom - statusPanel_->height());
 }
 
 void OverlayHost::applyReadout(ShadowText* readout, std::vector<ShadowText::Run> runs) {

@@ -290,7 +290,7 @@ void CorrectivesPanel::updateTarget() {
                                  .arg(QString::fromStdString(node)));
     else if (intoLayer)
         targetLabel->setText(
-            tr("Strokes sculpt the groom as shown at frame %1 into the layer %2.")
+            tr("Strokes sculpt the groom as shown at frame %1 into layer '%2'.")
                 .arg(QString::number(documentFrame()), QString::fromStdString(targetLayerName)));
     else
         targetLabel->setText(tr("Strokes edit the guides."));

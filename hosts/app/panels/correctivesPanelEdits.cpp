@@ -50,12 +50,13 @@ bool CorrectivesPanel::addLayer(bool everyFrame, double fadeFrames) {
     const double time = document->currentTime;
     const double fps = document->frameRate();
     const double fadeSeconds = fadeFrames > 0.0 ? fadeFrames / fps : 0.0;
-    const std::string base =
-        everyFrame ? std::string("layer") : "shot" + std::to_string(nearestFrame(time, fps));
+    const std::string shot = "shot" + std::to_string(nearestFrame(time, fps));
     std::string added;
     const bool done = editLayers("add corrective", [&](Correctives& correctives) {
         CorrectiveLayer layer;
-        layer.name = freeLayerName(correctives, base);
+        // Numbered from the first: a layer named "layer" reads as no name in the panel's words.
+        layer.name =
+            everyFrame ? numberedLayerName(correctives, "layer") : freeLayerName(correctives, shot);
         layer.time = time;
         layer.holdBefore = layer.holdAfter = everyFrame;
         layer.fadeIn = layer.fadeOut = everyFrame ? 0.5 : fadeSeconds;

@@ -12,4 +12,7 @@ namespace velloran::app {
 // the first no layer has: "layer", "layer1"; "shot36", "shot361".
 std::string freeLayerName(const Correctives& correctives, const std::string& base);
 
+// The base followed by 1, 2, 3 ... (no separator), the first no layer has: "layer1", "layer2".
+std::string numberedLayerName(const Correctives& correctives, const std::string& base);
+
 } // namespace velloran::app

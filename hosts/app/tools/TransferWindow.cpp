@@ -375,8 +375,7 @@ void TransferWindow::transferNow() {
     options.fitToScalpSize = fitSizeBox_->isChecked();
     if (markersEnabled())
         options.markers = editor_.markers().pairs();
-    transferredText_ = tr("Transferred the groom onto %1 (%2)")
-                           .arg(file.fileName(), methodBox_->currentData().toString());
+    transferredText_ = transferredText(file.fileName(), options.method);
     if (!host_.transferGroom(newMeshPath_, options, projectMapsBox_->isChecked())) {
         messageLabel_->setText(host_.lastMessage());
         return;
@@ -534,6 +533,11 @@ void TransferWindow::setSymmetry(bool on) { symmetryBox_->setChecked(on); }
 bool TransferWindow::symmetry() const { return symmetryBox_->isChecked(); }
 
 QString TransferWindow::statusText() const { return statusLabel_->text(); }
+
+QString TransferWindow::transferredText(const QString& meshFileName, TransferMethod method) {
+    return tr("Transferred the groom onto %1 (%2)")
+        .arg(meshFileName, QString::fromLatin1(transferMethodName(method)));
+}
 
 std::size_t TransferWindow::addMarkerAt(int side, const Vec3f& position) {
     return addMarker(side, snapToMesh(side, position));

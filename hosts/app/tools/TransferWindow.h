@@ -77,6 +77,8 @@ public:
     void setSymmetry(bool on);
     bool symmetry() const;
     QString statusText() const;
+    // "Transferred the groom onto head.obj (closest)": the window's and the status line's words.
+    static QString transferredText(const QString& meshFileName, TransferMethod method);
     std::size_t addMarkerAt(int side, const Vec3f& position);
     void moveMarkerTo(int side, std::size_t index, const Vec3f& position, bool startsStep);
     // Every marker without a partner on the other side, side 0 first, in index order.

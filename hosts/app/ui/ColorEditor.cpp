@@ -5,10 +5,47 @@
 #include "images/sampleEncodings.h"
 
 #include <QColorDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace velloran::app {
+
+namespace {
+
+// The "#RRGGBB" field, as wide as its widest colour in the font and style it is drawn with,
+// which the host's style sheet may set after the field was made.
+class HexField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+    QSize sizeHint() const override { return fitted(QLineEdit::sizeHint()); }
+    QSize minimumSizeHint() const override { return fitted(QLineEdit::minimumSizeHint()); }
+
+private:
+    QSize fitted(const QSize& hint) const {
+        ensurePolished();
+        const QFontMetrics metrics(font());
+        QChar widest = QLatin1Char('0');
+        for (const QChar digit : QStringLiteral("0123456789ABCDEF"))
+            if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widest))
+                widest = digit;
+        // Measured as QLineEdit measures its hint: the text and its cursor pixel, 2 px a side,
+        // the margins, then the style's frame and padding around them.
+        const QMargins margins = textMargins() + contentsMargins();
+        const int text = metrics.horizontalAdvance(QLatin1Char('#') + QString(6, widest)) + 1 + 4 +
+                         margins.left() + margins.right();
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const QSize framed = style()->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                                       QSize(text, hint.height()), this);
+        return {framed.width(), hint.height()};
+    }
+};
+
+} // namespace
 
 ColorEditor::ColorEditor(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
@@ -21,7 +58,7 @@ ColorEditor::ColorEditor(QWidget* parent) : QWidget(parent) {
     swatch_->setFixedWidth(36);
     swatch_->setToolTip(QStringLiteral("Pick the color (shown in sRGB, stored linear)"));
     layout->addWidget(swatch_, 0);
-    text_ = new QLineEdit(this);
+    text_ = new HexField(this);
     text_->setObjectName(QStringLiteral("colorText"));
     text_->setMaxLength(7);
     text_->setFont(theme::monoFont(12, 500));

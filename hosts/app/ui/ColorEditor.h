@@ -11,9 +11,10 @@ namespace velloran::app {
 
 class RoundButton;
 
-// The one-line colour field: a swatch that opens the colour dialog and a "#RRGGBB" field. The
-// colour is stored linear (unclamped) and shown in sRGB. User changes emit `edited`; setColor
-// emits nothing.
+// The one-line colour field: a swatch that opens the colour dialog and a "#RRGGBB" field, whose
+// size hints hold any such text whole in the font and style it is drawn with. The colour is
+// stored linear (unclamped) and shown in sRGB. User changes emit `edited`; setColor emits
+// nothing.
 class ColorEditor : public QWidget {
     Q_OBJECT
 

@@ -163,9 +163,7 @@ bool TransferCommand::land(const QString& meshPath, TransferMethod method,
     if (window_.graphVisible())
         window_.setGraphVisible(true);
 
-    window_.note(
-        MainWindow::tr("Transferred the groom onto %1 (%2)")
-            .arg(QString::fromUtf8(transferMethodName(method)), QFileInfo(meshPath).fileName()));
+    window_.note(TransferWindow::transferredText(QFileInfo(meshPath).fileName(), method));
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include "cards/CardAtlas.h"
 #include "images/Texture.h"
 #include "images/loadTexture.h"
+#include "session/EvaluationRequest.h"
+#include "session/GroomScene.h"
 #include "session/GroomSession.h"
 #include "session/GroomStats.h"
 
@@ -107,6 +109,26 @@ TEST(GroomDocumentCardBakes, WritesTheMapsAtlasAndPreviewAndRecordsThem) {
     EXPECT_TRUE(stats.cardsBaked);
     ASSERT_NE(document->cardBake(), nullptr);
     EXPECT_EQ(document->cardBake()->files, record.files);
+}
+
+TEST(GroomDocumentCardBakes, TheCardsShownAfterTheBakeCountItsTextures) {
+    TemporaryFolder folder;
+    std::unique_ptr<GroomDocument> document = documentOf(cardsGroomFile());
+    ASSERT_EQ(document->setParam("cards", "variations", 2, true), "");
+    const CardBakeResult record = document->bakeCards(folder.file("out"), "hero", 64, 1.0f);
+    ASSERT_EQ(record.textures, 2u);
+    ASSERT_GT(record.cards, record.textures) << "alike cards share a texture";
+
+    // The cards evaluated again lie on the stored atlas, as the viewport and panel show them.
+    EvaluationRequest request;
+    request.wantCards = true;
+    document->scene->evaluate(request);
+    const GroomStats stats = document->session().stats();
+    ASSERT_TRUE(stats.cardsBaked);
+    EXPECT_EQ(stats.cards, record.cards);
+    EXPECT_EQ(stats.cardTextures, record.textures);
+    ASSERT_EQ(stats.cardNodes.count("cards"), 1u);
+    EXPECT_EQ(stats.cardNodes.at("cards").textures, record.textures);
 }
 
 TEST(GroomDocumentCardBakes, ThePrefixIsTheFolderWithSlashesThenTheName) {

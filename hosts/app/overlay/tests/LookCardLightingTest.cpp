@@ -1,4 +1,5 @@
 #include "lookCardFixtures.h"
+#include "overlayHostFixture.h"
 
 #include "app/lookdev/lightAngles.h"
 #include "app/overlay/rgbConversions.h"
@@ -6,8 +7,13 @@
 #include "app/ui/ValueSlider.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <cmath>
 
@@ -182,6 +188,60 @@ TEST_F(LookCardLighting, TheEnvironmentToneMapBackgroundAndOcclusion) {
     EXPECT_EQ(takeSignals(), (SignalCounts{{"lightingEdited", 1}}));
     EXPECT_TRUE(card.lighting().name.empty());
     EXPECT_TRUE(checkedPresets().empty());
+}
+
+// The field's text area as it draws it: its style's contents less the text margins and the
+// two pixels a side QLineEdit keeps.
+int textRoom(const QLineEdit& field) {
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.rect = field.rect();
+    option.lineWidth =
+        field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field)
+                         : 0;
+    option.state |= QStyle::State_Sunken;
+    return field.style()
+               ->subElementRect(QStyle::SE_LineEditContents, &option, &field)
+               .marginsRemoved(field.textMargins())
+               .width() -
+           4;
+}
+
+// The card as the overlay holds it, in the overlay's style sheet.
+class LookCardColorFields : public overlaytest::OverlayHostTest {};
+
+TEST_F(LookCardColorFields, EveryFieldShowsItsWholeHexInTheOverlaysStyle) {
+    openGroom();
+    host.setMode(OverlayHost::Mode::Look);
+    LookCard* card = host.lookCard();
+    // The Sunset sky fill's "#BCCBF3" is among the widest the fields show.
+    card->setLighting(lightingPreset("sunset"));
+    int checked = 0;
+    for (int page = 0; page < 3; ++page) {
+        card->setPage(page);
+        QApplication::processEvents();
+        for (const ColorEditor* editor : card->findChildren<ColorEditor*>()) {
+            if (!editor->isVisibleTo(card))
+                continue;
+            auto* field = editor->findChild<QLineEdit*>("colorText");
+            ASSERT_NE(field, nullptr);
+            const std::string where = editor->objectName().toStdString();
+            EXPECT_EQ(field->text(), editor->shownColor().name().toUpper()) << where;
+            EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()) + 1, textRoom(*field))
+                << where << " " << field->text().toStdString();
+            EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()),
+                      field->contentsRect().width())
+                << where;
+            // A text that fits draws the same at its end (where setText leaves the cursor) as
+            // at its start; a cut one scrolls its '#' out.
+            field->setCursorPosition(field->text().size());
+            const QImage atEnd = field->grab().toImage();
+            field->setCursorPosition(0);
+            EXPECT_TRUE(field->grab().toImage() == atEnd) << where << ": the start is cut";
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 3) << "the two lights' fields and the background's at least";
 }
 
 class LookCardRender : public LookCardTest {

@@ -89,6 +89,34 @@ TEST_F(overlayStatusLine, SitsAboveTheBrushBarInGroomAndLowInOtherModes) {
     EXPECT_EQ(panel()->x(), (900 - panel()->width()) / 2);
 }
 
+TEST_F(overlayStatusLine, SitsAboveTheReadoutWhateverItsHeight) {
+    openGroom();
+    // A thinned preview's readout, the widest it gets.
+    host.setBrushReadout(5299, 25.6, ReadoutTime::evaluation, {}, {}, 13080, 300);
+    auto* readout = find<ShadowText>("brushReadout");
+    const QString twoLines = "Cannot export: the folder is read-only. Pick another output folder "
+                             "in the Export panel (renders/hair/a_long_folder_name/strokes.abc)";
+    const QString tall = QString("wrapped words ").repeated(60);
+    for (const QSize size : {QSize(1600, 900), QSize(1280, 720), QSize(1000, 650)}) {
+        host.resize(size);
+        for (const QString& text : {QString("Saved braids.groom"), twoLines, tall}) {
+            host.setStatusText(text, true);
+            const std::string where = std::to_string(size.width()) + " wide, " +
+                                      std::to_string(label()->height()) + " px of text";
+            EXPECT_FALSE(panel()->geometry().intersects(readout->geometry())) << where;
+            EXPECT_LE(panelBottom(), host.brushBar()->y() - 12) << where;
+            EXPECT_GE(panel()->y(), 0) << where;
+        }
+    }
+
+    // A readout that grows under a shown line moves it.
+    host.resize(1280, 720);
+    host.setBrushReadout(1, 1.0, ReadoutTime::dab, {}, {});
+    host.setStatusText(twoLines, false);
+    host.setBrushReadout(5299, 25.6, ReadoutTime::evaluation, {}, {}, 13080, 300);
+    EXPECT_FALSE(panel()->geometry().intersects(readout->geometry()));
+}
+
 TEST_F(overlayStatusLine, NotesAndErrorsHaveTheirOwnStyle) {
     host.setStatusText("A note", false);
     EXPECT_EQ(label()->font().pixelSize(), 12);

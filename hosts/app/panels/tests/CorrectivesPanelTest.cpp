@@ -154,7 +154,7 @@ TEST_F(CorrectivesPanelTest, TheTargetLayerNamesTheDocumentsFrame) {
     panel.setTargetLayer("layer");
     EXPECT_THAT(log.take(), ElementsAre("target"));
     EXPECT_EQ(child<QLabel>("strokeTarget")->text(),
-              "Strokes sculpt the groom as shown at frame 36 into the layer layer.");
+              "Strokes sculpt the groom as shown at frame 36 into layer 'layer'.");
     EXPECT_EQ(sessionTarget(), (CorrectiveTarget{true, 1.5, 36, "layer"}));
     EXPECT_EQ(child<QComboBox>("sculptInto")->currentText(), "layer");
 

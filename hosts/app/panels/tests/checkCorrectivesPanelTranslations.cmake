@@ -19,7 +19,7 @@ set(expected
   "all frames"
   "frame %1 ± %2"
   "Strokes edit the guides."
-  "Strokes sculpt the groom as shown at frame %1 into the layer %2."
+  "Strokes sculpt the groom as shown at frame %1 into layer '%2'."
   "Cannot %1: %2"
   "Cannot clear %1's edits: %2")
 translation_expect_texts("${part}" expected)

@@ -3,6 +3,7 @@
 #include "app/ui/ValueSlider.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -29,7 +30,7 @@ protected:
 
 TEST_F(CorrectivesPanelEdits, NewLayerAddsHeldLayersWithFreeNames) {
     const std::size_t steps = document->undoSteps().size();
-    for (const char* name : {"layer", "layer1", "layer2"}) {
+    for (const char* name : {"layer1", "layer2", "layer3"}) {
         SCOPED_TRACE(name);
         press("newCorrective");
         EXPECT_THAT(log.take(), ElementsAre("edited", "target"));
@@ -47,7 +48,9 @@ TEST_F(CorrectivesPanelEdits, NewLayerAddsHeldLayersWithFreeNames) {
         EXPECT_EQ(undoLabels().back(), "add corrective stroke");
     }
     EXPECT_EQ(document->undoSteps().size(), steps + 3);
-    EXPECT_EQ(rowTexts(2), (QStringList{"layer2", "100%", "all frames"}));
+    EXPECT_EQ(rowTexts(2), (QStringList{"layer3", "100%", "all frames"}));
+    EXPECT_EQ(child<QLabel>("strokeTarget")->text(),
+              "Strokes sculpt the groom as shown at frame 0 into layer 'layer3'.");
 }
 
 TEST_F(CorrectivesPanelEdits, FixThisFrameAddsAShotAtTheDocumentsFrame) {

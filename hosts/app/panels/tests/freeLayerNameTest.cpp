@@ -33,5 +33,17 @@ TEST(freeLayerName, AppendsTheFirstFreeNumberWithoutASeparator) {
     }
 }
 
+TEST(numberedLayerName, AppendsTheFirstFreeNumberFrom1) {
+    struct Case {
+        Correctives layers;
+        const char* name;
+    };
+    for (const Case& c : {Case{layersNamed({}), "layer1"}, Case{layersNamed({"layer"}), "layer1"},
+                          Case{layersNamed({"layer1", "layer3"}), "layer2"},
+                          Case{layersNamed({"Layer1"}), "layer1"}}) {
+        EXPECT_EQ(numberedLayerName(c.layers, "layer"), c.name) << c.name;
+    }
+}
+
 } // namespace
 } // namespace velloran::app

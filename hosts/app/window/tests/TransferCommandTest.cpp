@@ -106,7 +106,7 @@ TEST(MainWindowTransfer, AMovedGroomRepointsTheViewsAndIsFramedAnew) {
     window.views().nodeParams->setNode("length");
 
     ASSERT_TRUE(windowtest::transferGroom(window, head2, TransferMethod::closest, true));
-    EXPECT_EQ(window.lastMessage(), "Transferred the groom onto closest (head2.obj)");
+    EXPECT_EQ(window.lastMessage(), "Transferred the groom onto head2.obj (closest)");
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     const std::shared_ptr<const ScalpMesh> newScalp = window.document()->session().scalp();
@@ -153,11 +153,11 @@ TEST(MainWindowTransfer, LossesAreReportedAsPlainMessagesBeforeTheLastNote) {
     const std::size_t loss = printed.find(
         "Velloran: 12 roots found no matching UV on the new scalp and went to the closest point\n");
     const std::size_t last =
-        printed.find("Velloran: Transferred the groom onto uv (shifted.obj)\n");
+        printed.find("Velloran: Transferred the groom onto shifted.obj (uv)\n");
     ASSERT_NE(loss, std::string::npos) << printed;
     ASSERT_NE(last, std::string::npos) << printed;
     EXPECT_LT(loss, last);
-    EXPECT_EQ(window.lastMessage(), "Transferred the groom onto uv (shifted.obj)");
+    EXPECT_EQ(window.lastMessage(), "Transferred the groom onto shifted.obj (uv)");
 }
 
 // The groom file text of the window's document, to compare whole grooms by.
@@ -196,7 +196,7 @@ TEST(MainWindowTransfer, InTheBackgroundTheOldGroomStaysUntilTheSameMovedGroomLa
 
     ASSERT_TRUE(windowtest::transferLanded(window));
     EXPECT_TRUE(answered);
-    EXPECT_EQ(window.lastMessage(), "Transferred the groom onto bounds (head2.obj)");
+    EXPECT_EQ(window.lastMessage(), "Transferred the groom onto head2.obj (bounds)");
     EXPECT_TRUE(windowtest::idleAfterLongCommand(window));
     EXPECT_EQ(window.document(), document) << "the same document, changed in place";
     EXPECT_NE(window.document()->scene.get(), scene);
@@ -220,7 +220,7 @@ TEST(MainWindowTransfer, InTheBackgroundTheMovedGroomIsEvaluatedOffTheWindowsThr
         ASSERT_EQ(windowtest::lastProbeThread.load(), here) << "opened on this thread";
         ASSERT_TRUE(windowtest::transferGroom(window, head2, TransferMethod::bounds, true));
         ASSERT_TRUE(windowtest::transferLanded(window));
-        EXPECT_EQ(window.lastMessage(), "Transferred the groom onto bounds (head2.obj)");
+        EXPECT_EQ(window.lastMessage(), "Transferred the groom onto head2.obj (bounds)");
         EXPECT_TRUE(windowtest::idleAfterLongCommand(window));
         EXPECT_NE(windowtest::lastProbeThread.load(), here);
         EXPECT_EQ(shownScalp(window), window.document()->session().scalp().get());

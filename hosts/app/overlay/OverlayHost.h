@@ -90,6 +90,8 @@ public:
 
     // A note or an error at the bottom centre, hidden after a time that grows with the text.
     void setStatusText(const QString& text, bool error);
+    // Whether an error is on show at the bottom centre now.
+    bool showsStatusError() const;
     // The strands shown and, when the preview shows fewer, the groom's (see strandsReadoutText),
     // which the readout's tool tip explains; the time of a dab or of an evaluation, as `time`
     // says.

@@ -67,6 +67,8 @@ void OverlayHost::setStatusText(const QString& text, bool error) {
     statusTimer_->start(statusDisplayMs(static_cast<int>(text.size()), error));
 }
 
+bool OverlayHost::showsStatusError() const { return statusError_ && !statusPanel_->isHidden(); }
+
 void OverlayHost::placeStatusLine() {
     statusLabel_->ensurePolished();
     const int advance = QFontMetrics(statusLabel_->font()).horizontalAdvance(statusLabel_->text());

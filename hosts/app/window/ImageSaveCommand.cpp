@@ -61,7 +61,9 @@ bool ImageSaveCommand::save(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     // The frames' progress goes to the status line alone: the log keeps the start and the end.
     QObject::connect(run, &ImageSaveRun::frameBegun, &window_, [this, name](int frame, int total) {
-        if (window_.interactive_ && window_.isVisible())
+        // A refusal on show (a click the save kept away) stays until its time is up.
+        if (window_.interactive_ && window_.isVisible() &&
+            !window_.views_.overlay->showsStatusError())
             window_.views_.overlay->setStatusText(
                 MainWindow::tr("Saving the image %1: frame %2 of %3 (Esc stops)")
                     .arg(name, QString::number(frame), QString::number(total)),

@@ -21,6 +21,11 @@ void MainWindow::openReferenceWindow() {
     referenceWindow_->raise();
 }
 
+void MainWindow::toolWindowsFollowSave() {
+    if (transferWindow_)
+        transferWindow_->recheckUnsavedPrompt();
+}
+
 void MainWindow::openTransferWindow() {
     if (transferWindow_) {
         transferWindow_->refresh();

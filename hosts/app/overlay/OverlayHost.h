@@ -3,6 +3,7 @@
 #include "app/ui/ShadowText.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -103,15 +104,22 @@ public:
     void showStartHint(bool show);
     bool startHintShown() const;
 
-    // Replaces whatever prompt was on show; the call returns at once.
-    void showPrompt(const QString& title, const QString& text, std::vector<PromptButton> buttons);
+    // Replaces whatever prompt was on show and returns its number, which no other prompt shares;
+    // the call returns at once. A shown window comes to the front, and its dialogs and tool
+    // windows that the window manager keeps above it step aside while they would cover the
+    // prompt, until it goes.
+    int showPrompt(const QString& title, const QString& text, std::vector<PromptButton> buttons);
     // Done gets the field's text trimmed; Cancel and Escape close the prompt without it.
     void showTextPrompt(const QString& title, const QString& text, const QString& initial,
                         const QString& acceptLabel, std::function<void(const QString&)> done);
     bool promptShown() const;
+    // The prompt of that number is the one on show.
+    bool promptShown(int prompt) const;
     // False when no prompt is shown or none of its buttons carries the label.
     bool clickPromptButton(const QString& label);
     void hidePrompt();
+    // Only while the prompt of that number is the one on show: a later one stays.
+    void hidePrompt(int prompt);
 
     // Most recent first; the first five are offered on the empty-state card.
     void setRecentFiles(const QStringList& paths);
@@ -163,6 +171,10 @@ private:
     void buildStartHint();
     void placeStatusLine();
     void placePrompt();
+    // The window in front, the windows over the prompt hidden.
+    void bringPromptForward();
+    // The windows that stepped aside come back, unless their window went meanwhile.
+    void bringCoversBack();
     void placeStartHint();
     void placeEmptyCard();
     static QString emptyHint(Mode mode);
@@ -221,6 +233,8 @@ private:
     QTimer* statusTimer_ = nullptr;
     bool statusError_ = false;
     GlassPanel* promptPanel_ = nullptr;
+    int promptNumber_ = 0;
+    std::vector<QPointer<QWidget>> promptCovers_;
     GlassPanel* emptyCard_ = nullptr;
     QLabel* emptyHintLabel_ = nullptr;
     QVBoxLayout* recentLayout_ = nullptr;

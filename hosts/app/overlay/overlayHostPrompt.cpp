@@ -5,6 +5,7 @@
 #include "app/ui/themeColors.h"
 #include "app/ui/themeFonts.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace velloran::app {
 
@@ -22,8 +24,8 @@ void OverlayHost::buildPromptCard() {
     promptPanel_->hide();
 }
 
-void OverlayHost::showPrompt(const QString& title, const QString& text,
-                             std::vector<PromptButton> buttons) {
+int OverlayHost::showPrompt(const QString& title, const QString& text,
+                            std::vector<PromptButton> buttons) {
     // The old content may hold the button whose click is running this: it leaves the card's
     // layout and the screen now and is deleted once that click has returned.
     // Hidden while rebuilt, so that showing it shows every new child even over a shown prompt.
@@ -70,8 +72,15 @@ void OverlayHost::showPrompt(const QString& title, const QString& text,
         button->setFocusPolicy(Qt::StrongFocus);
         connect(button, &RoundButton::clicked, this, [this, action = std::move(answer.action)] {
             promptPanel_->hide();
-            if (action)
+            if (action) {
+                const QPointer<OverlayHost> alive(this);
                 action();
+                if (!alive)
+                    return;
+            }
+            // Brought back after the answer, which may close the window or ask the next question.
+            if (!promptShown())
+                bringCoversBack();
         });
         row->addWidget(button);
         if (answer.primary)
@@ -81,8 +90,10 @@ void OverlayHost::showPrompt(const QString& title, const QString& text,
     placePrompt();
     promptPanel_->show();
     promptPanel_->raise();
+    bringPromptForward();
     if (focus)
         focus->setFocus();
+    return ++promptNumber_;
 }
 
 void OverlayHost::showTextPrompt(const QString& title, const QString& text, const QString& initial,
@@ -117,6 +128,8 @@ void OverlayHost::showTextPrompt(const QString& title, const QString& text, cons
 
 bool OverlayHost::promptShown() const { return promptPanel_->isVisibleTo(this); }
 
+bool OverlayHost::promptShown(int prompt) const { return promptShown() && prompt == promptNumber_; }
+
 bool OverlayHost::clickPromptButton(const QString& label) {
     if (!promptShown())
         return false;
@@ -128,7 +141,44 @@ bool OverlayHost::clickPromptButton(const QString& label) {
     return false;
 }
 
-void OverlayHost::hidePrompt() { promptPanel_->hide(); }
+void OverlayHost::hidePrompt() {
+    promptPanel_->hide();
+    bringCoversBack();
+}
+
+void OverlayHost::hidePrompt(int prompt) {
+    if (promptShown(prompt))
+        hidePrompt();
+}
+
+// The window manager keeps a window's dialogs and tool windows above it, whichever has the
+// focus: raised alone, the window would still show its question under them.
+void OverlayHost::bringPromptForward() {
+    QWidget* shown = window();
+    if (!shown->isVisible())
+        return;
+    shown->raise();
+    shown->activateWindow();
+    const QRect prompt(promptPanel_->mapToGlobal(QPoint(0, 0)), promptPanel_->size());
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = other->windowType();
+        if ((type != Qt::Dialog && type != Qt::Tool) || !other->isVisible() || other->isModal() ||
+            !other->parentWidget() || other->parentWidget()->window() != shown ||
+            !other->frameGeometry().intersects(prompt))
+            continue;
+        other->hide();
+        promptCovers_.emplace_back(other);
+    }
+}
+
+void OverlayHost::bringCoversBack() {
+    const std::vector<QPointer<QWidget>> covers = std::exchange(promptCovers_, {});
+    if (!window()->isVisible())
+        return;
+    for (QWidget* cover : covers)
+        if (cover)
+            cover->show();
+}
 
 void OverlayHost::placePrompt() {
     // Style sheets apply at polish: measured before, the field would squeeze the buttons.

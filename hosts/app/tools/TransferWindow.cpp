@@ -240,7 +240,12 @@ TransferWindow::TransferWindow(QWidget* parent, ToolWindowHost& host)
                                                            clearButton_, importButton_, hintLabel_})
         widget->setEnabled(false);
     refresh();
-    connect(&host_.lender(), &SessionLender::documentReplaced, this, [this] { refresh(); });
+    connect(&host_.lender(), &SessionLender::documentReplaced, this, [this] {
+        // The groom, or its session, the question named is gone, even at the same address.
+        if (unsavedPromptShown())
+            withdrawUnsavedPrompt();
+        refresh();
+    });
 }
 
 TransferWindow::~TransferWindow() {
@@ -314,13 +319,22 @@ void TransferWindow::buildUnsavedPrompt(QVBoxLayout* layout) {
     for (QPushButton* button : {save, discard, cancel})
         row->addWidget(button);
     connect(save, &QPushButton::clicked, this, [this] {
+        if (!unsavedPromptHolds()) {
+            withdrawUnsavedPrompt();
+            return;
+        }
         answerUnsavedPrompt();
         host_.save();
         // Not saved, or the save dialog was cancelled: the transfer waits.
         if (host_.document() && !host_.document()->modified)
             transferNow();
     });
+    // Only ever the groom the question named: any other was not asked about.
     connect(discard, &QPushButton::clicked, this, [this] {
+        if (!unsavedPromptHolds()) {
+            withdrawUnsavedPrompt();
+            return;
+        }
         answerUnsavedPrompt();
         transferNow();
     });
@@ -336,6 +350,23 @@ void TransferWindow::answerUnsavedPrompt() {
 
 bool TransferWindow::unsavedPromptShown() const { return !unsavedPrompt_->isHidden(); }
 
+bool TransferWindow::unsavedPromptHolds() const {
+    const GroomDocument* document = host_.document();
+    return document && document == askedGroom_ && document->filePath == askedPath_ &&
+           document->modified;
+}
+
+void TransferWindow::recheckUnsavedPrompt() {
+    if (unsavedPromptShown() && !unsavedPromptHolds())
+        withdrawUnsavedPrompt();
+}
+
+void TransferWindow::withdrawUnsavedPrompt() {
+    answerUnsavedPrompt();
+    messageLabel_->setText(tr("The groom asked about was saved or replaced before an answer: "
+                              "nothing was transferred"));
+}
+
 void TransferWindow::transfer() {
     // The transfer replaces the groom without an undo step: unsaved changes get the way back of
     // a save first, as every command that could lose them offers.
@@ -347,6 +378,8 @@ void TransferWindow::transfer() {
         unsavedText_->setText(tr("%1 has changes that are not saved, and a transfer cannot be "
                                  "undone. Save them before transferring?")
                                   .arg(name));
+        askedGroom_ = document;
+        askedPath_ = document->filePath;
         // In the place of the Transfer row, so that the window needs no more room.
         runRow_->hide();
         messageLabel_->clear();

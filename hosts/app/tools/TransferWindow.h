@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -24,6 +25,7 @@ class ScalpMesh;
 
 namespace velloran::app {
 
+class GroomDocument;
 class MarkerView;
 class ToolWindowHost;
 
@@ -47,8 +49,12 @@ public:
     QString transferProblem() const;
     // Runs the transfer; with unsaved changes in an interactive run it first asks, in the
     // window, whether to save them (Save, Discard, Cancel), since a transfer cannot be undone.
+    // The question goes with the groom it names: withdrawn once another is shown, and answered
+    // only while the groom shown is the one it named, under that name, still unsaved.
     void transfer();
     bool unsavedPromptShown() const;
+    // Withdraws the question when it no longer holds (after a save, perhaps under another name).
+    void recheckUnsavedPrompt();
     // A transfer running in the background: its Transfer button is its Cancel until it ends.
     void transferStarted();
     // Says how the background transfer ended; once moved, shows the moved groom's scalp.
@@ -99,6 +105,8 @@ public:
 private:
     void buildUnsavedPrompt(QVBoxLayout* layout);
     void answerUnsavedPrompt();
+    bool unsavedPromptHolds() const;
+    void withdrawUnsavedPrompt();
     void transferNow();
     void methodChanged();
     void repaintViews();
@@ -135,6 +143,10 @@ private:
     QWidget* runRow_ = nullptr; // the status, Transfer and Close
     QWidget* unsavedPrompt_ = nullptr;
     QLabel* unsavedText_ = nullptr;
+    // The groom the question names and its file then; compared only while the question shows,
+    // which a replacement withdraws first.
+    const GroomDocument* askedGroom_ = nullptr;
+    std::string askedPath_;
 };
 
 } // namespace velloran::app

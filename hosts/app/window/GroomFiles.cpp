@@ -10,8 +10,10 @@
 #include "app/window/withPathNamed.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <exception>
+#include <utility>
 
 namespace velloran::app {
 
@@ -142,13 +144,17 @@ void GroomFiles::askReload() {
         reload();
         return;
     }
-    window_.views_.overlay->showPrompt(
+    if (window_.refuseIfBusy(MainWindow::tr("reloading the groom")))
+        return;
+    const GroomDocument& document = *window_.document();
+    const int prompt = window_.views_.overlay->showPrompt(
         MainWindow::tr("Reload from File?"),
         MainWindow::tr("%1 has unsaved changes. Reloading reads the file again: the changes "
                        "and the undo history are lost.")
-            .arg(fileNameOf(window_.document()->filePath)),
+            .arg(fileNameOf(document.filePath)),
         {{MainWindow::tr("Reload"), true, [this] { reload(); }},
          {MainWindow::tr("Cancel"), false, {}}});
+    asked_ = {prompt, &document, document.filePath, false, {}, {}};
 }
 
 void GroomFiles::save() {
@@ -160,6 +166,7 @@ void GroomFiles::save() {
     }
     saveGroomTo(window_, QString::fromStdString(window_.document()->filePath));
     window_.refreshTitle();
+    followSave();
 }
 
 void GroomFiles::saveAs() {
@@ -176,16 +183,30 @@ void GroomFiles::saveAs() {
     window_.refreshTitle();
     if (saved)
         showOpened(path);
+    followSave();
 }
 
 void GroomFiles::confirmDiscard(const QString& action, std::function<void()> continuation) {
-    if (!window_.interactive_ || !window_.document() || !window_.document()->modified) {
+    // Asked over a load's card, the question would take its Cancel, then go with the landing.
+    if (window_.refuseIfBusy(action))
+        return;
+    askUnsaved(action, std::move(continuation), false);
+}
+
+void GroomFiles::confirmLeaving(const QString& action, std::function<void()> leave) {
+    cancelLoad();
+    askUnsaved(action, std::move(leave), true);
+}
+
+void GroomFiles::askUnsaved(const QString& action, std::function<void()> continuation,
+                            bool leaving) {
+    const GroomDocument* document = window_.document();
+    if (!window_.interactive_ || !document || !document->modified) {
         continuation();
         return;
     }
-    const QString name = window_.document()->filePath.empty()
-                             ? MainWindow::tr("The new groom")
-                             : fileNameOf(window_.document()->filePath);
+    const QString name = document->filePath.empty() ? MainWindow::tr("The new groom")
+                                                    : fileNameOf(document->filePath);
     std::vector<OverlayHost::PromptButton> buttons;
     buttons.push_back({MainWindow::tr("Save"), true, [this, continuation] {
                            save();
@@ -195,10 +216,36 @@ void GroomFiles::confirmDiscard(const QString& action, std::function<void()> con
                        }});
     buttons.push_back({MainWindow::tr("Discard"), false, continuation});
     buttons.push_back({MainWindow::tr("Cancel"), false, {}});
-    window_.views_.overlay->showPrompt(
+    const int prompt = window_.views_.overlay->showPrompt(
         MainWindow::tr("Unsaved Changes"),
         MainWindow::tr("%1 has changes that are not saved. Save them before %2?").arg(name, action),
         std::move(buttons));
+    asked_ = {prompt, document, document->filePath, leaving, action, std::move(continuation)};
+}
+
+void GroomFiles::groomReplaced() { withdrawQuestion(); }
+
+void GroomFiles::followSave() {
+    const GroomDocument* document = window_.document();
+    if (!document || document != asked_.document || document->filePath != asked_.path ||
+        !document->modified)
+        withdrawQuestion();
+    window_.toolWindowsFollowSave();
+}
+
+// The replacement's or the save's own note says why the question went.
+void GroomFiles::withdrawQuestion() {
+    const AskedGroom asked = std::exchange(asked_, {});
+    OverlayHost* overlay = window_.views_.overlay;
+    if (!overlay->promptShown(asked.prompt))
+        return;
+    overlay->hidePrompt(asked.prompt);
+    if (asked.leaving) {
+        // Once the replacement or the save has ended: the groom then shown is the one asked
+        // about.
+        QTimer::singleShot(0, &window_,
+                           [this, asked] { confirmLeaving(asked.action, asked.continuation); });
+    }
 }
 
 void GroomFiles::showOpened(const QString& path) {

@@ -6,9 +6,11 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 namespace velloran::app {
 
+class GroomDocument;
 class MainWindow;
 
 // The window's grooms as files: open, a new groom on a mesh, reload, save and save as, the
@@ -29,7 +31,17 @@ public:
     void save();
     // Runs `continuation` at once, or from the modeless prompt's "Save" (once saved) or
     // "Discard" when an interactive run has unsaved changes; `action` ends its question.
+    // Refused, reporting why, while another groom is being made or a long command runs. The
+    // question goes with the groom it names: withdrawn once that groom is replaced, saved or
+    // saved under another name.
     void confirmDiscard(const QString& action, std::function<void()> continuation);
+    // A close or a quit: stops the groom being made, whose landing would replace the groom asked
+    // about, then asks as confirmDiscard does. When the groom named is replaced or saved before
+    // the answer, the groom then shown is asked about, or `leave` runs when it has no unsaved
+    // changes.
+    void confirmLeaving(const QString& action, std::function<void()> leave);
+    // The lender replaced the groom (or its session): the question about it goes.
+    void groomReplaced();
     // Replaces the graph with the file's, emptying the undo list; files over the preset text
     // limit are refused unread.
     bool loadGraph(const QString& path);
@@ -48,6 +60,22 @@ public:
     void cancelLoad();
 
 private:
+    // The unsaved-changes question on show and the groom it names, as that was when asked.
+    struct AskedGroom {
+        int prompt = 0;
+        const GroomDocument* document = nullptr;
+        std::string path;
+        // A close's or a quit's, asked again about the groom shown after it.
+        bool leaving = false;
+        QString action;
+        std::function<void()> continuation;
+    };
+    void askUnsaved(const QString& action, std::function<void()> continuation, bool leaving);
+    // A save may leave the question naming a groom no longer shown as it was.
+    void followSave();
+    // A close's question is asked again.
+    void withdrawQuestion();
+
     // How a groom is made: the command's words, the making itself (any thread), and what the
     // window does when it failed or once the groom is shown.
     struct GroomMaking {
@@ -67,6 +95,7 @@ private:
 
     MainWindow& window_;
     LoadFeedback loadFeedback_{window_};
+    AskedGroom asked_;
 };
 
 } // namespace velloran::app

@@ -22,7 +22,7 @@ void LoadFeedback::start(const QString& action, std::function<void()> cancel) {
     action_ = action;
     clock_.start();
     window_.note(action + QStringLiteral("..."));
-    window_.views().overlay->showPrompt(
+    card_ = window_.views().overlay->showPrompt(
         action,
         MainWindow::tr("Reading the file and evaluating the groom. The groom shown stays "
                        "until the new one is ready; it cannot be edited meanwhile."),
@@ -36,7 +36,8 @@ void LoadFeedback::end() {
         return;
     ticker_->stop();
     QGuiApplication::restoreOverrideCursor();
-    window_.views().overlay->hidePrompt();
+    // A question asked over the card since stays for its answer.
+    window_.views().overlay->hidePrompt(card_);
 }
 
 } // namespace velloran::app

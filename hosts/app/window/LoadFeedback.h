@@ -20,7 +20,8 @@ public:
 
     // `action` heads the card and the status line; `cancel` is the card's Cancel.
     void start(const QString& action, std::function<void()> cancel);
-    // Card, ticking and cursor go; nothing when none is shown.
+    // Card, ticking and cursor go (the card only while it is still on show); nothing when none
+    // is shown.
     void end();
 
 private:
@@ -28,6 +29,8 @@ private:
     QTimer* ticker_ = nullptr;
     QElapsedTimer clock_;
     QString action_;
+    // The card's prompt number.
+    int card_ = 0;
 };
 
 } // namespace velloran::app

@@ -134,6 +134,9 @@ MainWindow::MainWindow(HelpSources help)
     wireTimeline();
     wireLongCommandCancels();
     wireDocumentHolders();
+    // A question about the groom goes with it.
+    connect(&lender_, &SessionLender::documentReplaced, this,
+            [this] { parts_.files.groomReplaced(); });
 
     connect(views_.viewport, &Viewport::frameDrawn, this, [this] {
         parts_.readout.notePreviewFrame();
@@ -386,7 +389,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     if (interactive_ && !closeConfirmed_ && document() && document()->modified) {
         event->ignore();
-        parts_.files.confirmDiscard(tr("closing"), [this] {
+        parts_.files.confirmLeaving(tr("closing"), [this] {
             closeConfirmed_ = true;
             close();
         });

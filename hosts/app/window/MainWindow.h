@@ -220,7 +220,7 @@ protected:
     // Input while a long command runs; Tab between text and number fields.
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A close while busy cancels the command and closes once it ended; unsaved changes in an
-    // interactive run are asked about first.
+    // interactive run are asked about first, a groom being made stopped.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -229,6 +229,9 @@ private:
     // and raised.
     void openReferenceWindow();
     void openTransferWindow();
+    // After a save, perhaps under another name: the tool windows' questions about the groom
+    // that no longer hold are withdrawn.
+    void toolWindowsFollowSave();
     // View > Rail Labels: pins the rails' labels (or lets them show only under the mouse) and
     // moves the mark.
     void setRailLabels(bool pinned, bool persist);

@@ -78,12 +78,15 @@ void MainWindow::buildMenu() {
     })->setObjectName("addProp");
     keyed(file, tr("Add E&ye..."), {}, [this] { parts_.props.askEye(); })->setObjectName("addEye");
     file->addSeparator();
-    keyed(file, tr("&Quit"), QKeySequence("Ctrl+Q"), [this] {
-        parts_.files.confirmDiscard(tr("quitting"), [this] {
+    QAction* quit = keyed(file, tr("&Quit"), QKeySequence("Ctrl+Q"), [this] {
+        parts_.files.confirmLeaving(tr("quitting"), [this] {
             closeConfirmed_ = true;
             QCoreApplication::quit();
         });
-    })->setObjectName("quit");
+    });
+    quit->setObjectName("quit");
+    // From the tool windows too: windows of their own, where the window's keys do not reach.
+    quit->setShortcutContext(Qt::ApplicationShortcut);
 
     QMenu* edit = actions_.menu->addMenu(tr("&Edit"));
     actions_.undoAction = keyed(edit, tr("&Undo"), QKeySequence::Undo, [this] { undo(); });

@@ -23,6 +23,11 @@ void MainWindow::openReferenceWindow() {
     referenceWindow_->windowHandle()->requestActivate();
 }
 
+void MainWindow::toolWindowsFollowSave() {
+    if (transferWindow_)
+        transferWindow_->recheckUnsavedPrompt();
+}
+
 void MainWindow::openTransferWindow() {
     if (transferWindow_) {
         transferWindow_->refresh();

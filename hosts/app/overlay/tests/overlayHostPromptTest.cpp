@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+
 namespace velloran::app {
 namespace {
 
@@ -78,6 +80,61 @@ TEST_F(overlayPrompts, AnActionMayShowTheNextPromptAndRunsToItsEnd) {
     ASSERT_TRUE(host.promptShown());
     EXPECT_EQ(find<QLabel>("promptTitle")->text(), "Second");
     EXPECT_EQ(labels(), std::vector<QString>{"Done"});
+}
+
+// Whoever hides a prompt by its number hides that prompt only: a later one waits for its answer.
+TEST_F(overlayPrompts, APromptsNumberHidesThatPromptOnly) {
+    const int first = host.showPrompt("First", "?", {{"Yes", true, {}}});
+    ASSERT_TRUE(host.promptShown(first));
+    const int second = host.showPrompt("Second", "!", {{"Done", true, {}}});
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(host.promptShown(first));
+    EXPECT_TRUE(host.promptShown(second));
+    host.hidePrompt(first);
+    ASSERT_TRUE(host.promptShown());
+    EXPECT_EQ(find<QLabel>("promptTitle")->text(), "Second");
+    host.hidePrompt(second);
+    EXPECT_FALSE(host.promptShown());
+    EXPECT_FALSE(host.promptShown(second));
+}
+
+// The window manager keeps a window's dialogs above it: one over the prompt steps aside until
+// the prompt is answered, unless the answer closed the window; one beside it, and a window of
+// its own the shown window can be raised above, stay.
+TEST_F(overlayPrompts, ADialogOverThePromptStepsAsideUntilItIsAnswered) {
+    host.move(0, 0);
+    const QPoint middle = host.mapToGlobal(host.rect().center());
+    const auto windowAt = [&](Qt::WindowType type, QPoint centre) {
+        auto* other = new QWidget(&host, type);
+        other->resize(300, 200);
+        other->move(centre - QPoint(150, 100));
+        other->show();
+        return other;
+    };
+    QWidget* over = windowAt(Qt::Dialog, middle);
+    QWidget* beside = windowAt(Qt::Dialog, {host.width() + 400, middle.y()});
+    QWidget* ownWindow = windowAt(Qt::Window, middle);
+    const struct {
+        const char* answer;
+        std::function<void()> action;
+        bool back;
+    } answers[] = {{"Cancel", {}, true}, {"Close", [&] { host.hide(); }, false}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.answer);
+        host.show();
+        host.showPrompt("Q", "?", {{a.answer, true, a.action}});
+        EXPECT_FALSE(over->isVisible());
+        EXPECT_TRUE(beside->isVisible());
+        EXPECT_TRUE(ownWindow->isVisible());
+        ASSERT_TRUE(host.clickPromptButton(a.answer));
+        EXPECT_EQ(over->isVisible(), a.back);
+    }
+    host.show();
+    over->show();
+    host.showPrompt("Q", "?", {{"Cancel", true, {}}});
+    ASSERT_FALSE(over->isVisible());
+    host.hidePrompt();
+    EXPECT_TRUE(over->isVisible()) << "hidden by its owner";
 }
 
 TEST_F(overlayPrompts, WidthAndPlaceFollowTheHost) {

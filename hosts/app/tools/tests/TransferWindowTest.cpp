@@ -31,7 +31,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velloran::app {
@@ -491,6 +493,48 @@ TEST_F(TransferWindowFixture, UnsavedChangesAreOfferedASaveBeforeTheTransfer) {
     host.interactiveRun = false;
     EXPECT_FALSE(clickTransfer());
     EXPECT_EQ(recorded.calls, 4);
+}
+
+// The question names the groom shown when Transfer was pressed: a groom shown since, or the
+// same groom saved (under another name, perhaps) before the answer, was not asked about, and
+// neither Discard nor Save moves it; the question goes instead.
+TEST_F(TransferWindowFixture, TheUnsavedQuestionGoesWithTheGroomItNamed) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    host.interactiveRun = true;
+    const QString withdrawn =
+        "The groom asked about was saved or replaced before an answer: nothing was transferred";
+    const struct {
+        const char* change;
+        const char* answer;
+        std::function<void()> make;
+    } cases[] = {
+        {"another groom shown", "transferUnsavedDiscard",
+         [&] {
+             host.show(squareGroom());
+             ASSERT_EQ(host.document()->setParam("probe", "level", 0.5, true), "");
+         }},
+        {"saved under another name", "transferUnsavedDiscard",
+         [&] { host.document()->save(files.path("renamed.groom").toStdString()); }},
+        {"saved under another name", "transferUnsavedSave",
+         [&] { host.document()->save(files.path("again.groom").toStdString()); }},
+    };
+    double level = 0.0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.change) + ", then " + c.answer);
+        // A level no case set before: the groom differs from every file saved.
+        level += 0.25;
+        ASSERT_EQ(host.document()->setParam("probe", "level", level, true), "");
+        QTest::mouseClick(button("transferRun"), Qt::LeftButton);
+        ASSERT_TRUE(window->unsavedPromptShown());
+        c.make();
+        if (button(c.answer)->isVisible())
+            QTest::mouseClick(button(c.answer), Qt::LeftButton);
+        EXPECT_EQ(recorded.calls, 0) << "nothing the question named was transferred";
+        EXPECT_FALSE(window->unsavedPromptShown());
+        EXPECT_TRUE(button("transferRun")->isVisible());
+        EXPECT_EQ(message(), withdrawn);
+    }
 }
 
 // Made, shown with both views rendered, and destroyed again: the views' GPU objects go before

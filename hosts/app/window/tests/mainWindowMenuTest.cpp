@@ -45,6 +45,8 @@ struct Entry {
     Enabled enabled = Enabled::Always;
     // The object name of the submenu the entry opens, when it opens one.
     const char* submenu = nullptr;
+    // Where its keys act: the window's, or every window of the program's.
+    Qt::ShortcutContext context = Qt::WindowShortcut;
 };
 
 struct Submenu {
@@ -71,7 +73,8 @@ std::vector<Submenu> menuTable() {
              {"Add &Prop Mesh...", "addProp"},
              {"Add E&ye...", "addEye"},
              separator,
-             {"&Quit", "quit", QKeySequence("Ctrl+Q")},
+             {"&Quit", "quit", QKeySequence("Ctrl+Q"), -1, Enabled::Always, nullptr,
+              Qt::ApplicationShortcut},
          }},
         {"Undo &History",
          {
@@ -168,7 +171,7 @@ void expectMenuTable(MainWindow& window, Groom groom) {
             EXPECT_EQ(action->objectName(), entry.name);
             EXPECT_EQ(action->shortcut(), entry.keys);
             if (!entry.keys.isEmpty()) {
-                EXPECT_EQ(action->shortcutContext(), Qt::WindowShortcut);
+                EXPECT_EQ(action->shortcutContext(), entry.context);
                 EXPECT_TRUE(window.actions().contains(action));
             }
             EXPECT_EQ(action->isCheckable(), entry.checked >= 0);
@@ -301,11 +304,12 @@ void addBindings(std::vector<Binding>& bindings, const std::string& name,
                  const QList<QKeySequence>& keys, Qt::ShortcutContext context,
                  const QWidget& widget) {
     std::vector<const QWidget*> windows{widget.window()};
-    if (context == Qt::ApplicationShortcut)
-        windows.assign(QApplication::topLevelWidgets().begin(),
-                       QApplication::topLevelWidgets().end());
-    else if (context == Qt::WindowShortcut)
+    if (context == Qt::ApplicationShortcut) {
+        const QWidgetList all = QApplication::topLevelWidgets();
+        windows.assign(all.begin(), all.end());
+    } else if (context == Qt::WindowShortcut) {
         windows = windowsReached(widget);
+    }
     const bool widgetOnly =
         context == Qt::WidgetShortcut || context == Qt::WidgetWithChildrenShortcut;
     for (const QKeySequence& key : keys)

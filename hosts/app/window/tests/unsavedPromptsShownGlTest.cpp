@@ -50,6 +50,13 @@ bool hasTheFocus(QWidget* window) {
     return QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 5000);
 }
 
+// As the click of a person would, also on a display without a window manager (the tests'),
+// which gives no window the focus of its own.
+void activate(QWidget* window) {
+    window->windowHandle()->requestActivate();
+    QApplication::setActiveWindow(window);
+}
+
 void press(QWidget* target, QKeyCombination keys) {
     QTest::keyClick(target, keys.key(), keys.keyboardModifiers());
 }
@@ -212,7 +219,7 @@ TEST_F(UnsavedPromptsShownGl, CtrlQInEitherToolWindowQuits) {
         windowtest::chooseTransferWindow(*window);
         windowtest::chooseReferenceWindow(*window);
         QWidget* tool = t.focused(*window);
-        tool->windowHandle()->requestActivate(); // as the click of a person would
+        activate(tool);
         ASSERT_TRUE(hasTheFocus(tool));
         EXPECT_TRUE(quitsRunning([&] { press(tool, Qt::CTRL | Qt::Key_Q); }));
         EXPECT_FALSE(window->isVisible());
@@ -245,7 +252,7 @@ TEST_F(UnsavedPromptsShownGl, TheQuestionComesAboveTheToolWindows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked);
         ASSERT_TRUE(transfer->isVisible());
-        c.from->windowHandle()->requestActivate();
+        activate(c.from);
         ASSERT_TRUE(hasTheFocus(c.from));
         ASSERT_FALSE(onTop()) << "the tool windows lie over the main window's middle";
         press(c.from == transfer ? c.from : window->views().viewport, Qt::CTRL | Qt::Key_Q);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QMetaEnum>
 #include <QSignalSpy>
 #include <QStringList>
@@ -170,6 +171,32 @@ TEST(MainWindowSaveImageGl, TheLookModesFramesLeaveTheWindowAnsweringAndMakeTheP
     EXPECT_EQ(window.refreshReadings().offscreenFrames, 32);
     const QImage saved(path);
     EXPECT_EQ(saved.convertToFormat(oneGo.format()), oneGo) << "the same picture as in one go";
+}
+
+// A click the save keeps away says why, and the frames' progress leaves that on show.
+TEST(MainWindowSaveImageGl, AClickDuringTheFramesIsRefusedInWordsThatStay) {
+    const QTemporaryDir folder;
+    MainWindow window;
+    showAtViewSize(window, QSize(160, 120));
+    ASSERT_TRUE(window.showMode("look"));
+    window.setInteractive(true);
+    const QString path = QDir(folder.path()).filePath("look.png");
+    ASSERT_TRUE(window.parts().imageSave.save(path));
+    ImageSaveRun* run = window.parts().imageSave.run();
+    ASSERT_NE(run, nullptr);
+    const auto* status = window.findChild<QLabel*>(QStringLiteral("statusLabel"));
+    ASSERT_NE(status, nullptr);
+    QString shownAfter;
+    QObject::connect(run, &ImageSaveRun::frameBegun, &window, [&](int frame) {
+        if (frame == 2)
+            QTest::mouseClick(window.views().viewport, Qt::LeftButton);
+        else if (frame == 4)
+            shownAfter = status->text();
+    });
+    QSignalSpy ended(run, &ImageSaveRun::finished);
+    ASSERT_TRUE(ended.wait(120000));
+    EXPECT_EQ(shownAfter,
+              "Wait for the image save to finish (or Cancel it) before using the window");
 }
 
 TEST(MainWindowSaveImageGl, EscapeOrACloseStopsTheFramesAndLeavesTheOldPicture) {

@@ -9,7 +9,7 @@
 #include "app/meshfile/readPropObj.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/WaitCursor.h"
-#include "images/loadTexture.h"
+#include "app/window/unreadableSurfaceMaps.h"
 #include "mesh/ScalpMesh.h"
 
 #include <QFileInfo>
@@ -28,42 +28,6 @@ float propOcclusionDistance(const SceneBounds& bounds) {
         return 10.0f;
     const Vec3f extent = bounds.max - bounds.min;
     return 0.5f * std::sqrt(extent.x * extent.x + extent.y * extent.y + extent.z * extent.z);
-}
-
-// A map a surface may name, with the words that name it.
-struct SurfaceMap {
-    const char* words;
-    std::string SurfaceMaterial::*path;
-};
-
-const SurfaceMap surfaceMaps[] = {
-    {QT_TRANSLATE_NOOP("velloran::app::MainWindow", "albedo map"), &SurfaceMaterial::albedoMap},
-    {QT_TRANSLATE_NOOP("velloran::app::MainWindow", "normal map"), &SurfaceMaterial::normalMap},
-    {QT_TRANSLATE_NOOP("velloran::app::MainWindow", "roughness map"),
-     &SurfaceMaterial::roughnessMap},
-    {QT_TRANSLATE_NOOP("velloran::app::MainWindow", "metallic map"), &SurfaceMaterial::metallicMap},
-    {QT_TRANSLATE_NOOP("velloran::app::MainWindow", "occlusion map"),
-     &SurfaceMaterial::occlusionMap},
-    {QT_TRANSLATE_NOOP("velloran::app::MainWindow", "specular map"), &SurfaceMaterial::specularMap},
-};
-
-// "albedo map: " and the decoder's message for each map the material names that the program's
-// decoder cannot read, joined by "; "; maps named as in `before` are not read again. Empty when
-// every map reads.
-QString unreadableMaps(const SurfaceMaterial& material, const SurfaceMaterial* before = nullptr) {
-    QStringList problems;
-    for (const SurfaceMap& map : surfaceMaps) {
-        const std::string& path = material.*map.path;
-        if (path.empty() || (before && before->*map.path == path))
-            continue;
-        try {
-            loadTexture(path);
-        } catch (const std::exception& error) {
-            problems << QString("%1: %2").arg(MainWindow::tr(map.words),
-                                              QString::fromUtf8(error.what()));
-        }
-    }
-    return problems.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -112,7 +76,7 @@ SceneProps::PropAdded SceneProps::readProp(const QString& path, const QString& p
     const QString loaded =
         MainWindow::tr("Loaded the prop %1 (%2 triangles)").arg(path, QString::number(triangles));
     // The renderer leaves out a map it cannot read without a word: this says why.
-    const QString unreadable = unreadableMaps(prop->material);
+    const QString unreadable = unreadableSurfaceMaps(prop->material);
     if (unreadable.isEmpty()) {
         window_.report(loaded, false);
         return PropAdded::whole;
@@ -157,7 +121,7 @@ bool SceneProps::setPropSetting(const QString& text) {
             true);
         return false;
     }
-    if (const QString unreadable = unreadableMaps(edited, &surface.material);
+    if (const QString unreadable = unreadableSurfaceMaps(edited, &surface.material);
         !unreadable.isEmpty()) {
         window_.report(MainWindow::tr("Cannot set %1 on %2: its %3")
                            .arg(text, QString::fromStdString(surface.name), unreadable),

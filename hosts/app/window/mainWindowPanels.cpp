@@ -22,6 +22,7 @@
 #include "app/window/DisplayPage.h"
 #include "app/window/OffscreenView.h"
 #include "app/window/refineSampleTarget.h"
+#include "app/window/unreadableSurfaceMaps.h"
 #include "graph/GraphDocument.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
@@ -167,7 +168,12 @@ void MainWindow::buildPanels() {
                 if (index == 0) {
                     views_.viewport->renderer().setScalpMaterial(material);
                 } else if (index >= 1 && index <= int(shown_.surfaces.size())) {
-                    shown_.surfaces[size_t(index - 1)]->material = material;
+                    SurfaceMaterial& shown = shown_.surfaces[size_t(index - 1)]->material;
+                    // The renderer leaves out a map it cannot read without a word.
+                    if (const QString unreadable = unreadableSurfaceMaps(material, &shown);
+                        !unreadable.isEmpty())
+                        report(tr("Cannot read the %1").arg(unreadable), true);
+                    shown = material;
                     views_.viewport->renderer().invalidateLook();
                 }
                 refreshSurfaces();

@@ -2,6 +2,7 @@
 // maximum sample value is 0) shows the decoder's message on the shown window's status line.
 #include "app/lookdev/Surface.h"
 #include "app/overlay/OverlayHost.h"
+#include "app/panels/LookPanel.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "images/decodeImage.h"
@@ -107,6 +108,12 @@ TEST_F(ScenePropsMapsShownGl, AnAlbedoMapTheDecoderRefusesIsShownWithItsMessage)
     EXPECT_EQ(window.shown().surfaces.back()->material.albedoMap, file("skin.png").toStdString());
     EXPECT_TRUE(window.parts().props.setPropSetting("roughness=0.3"))
         << window.lastMessage().toStdString();
+
+    // Picked in Look Settings > Surfaces, the same map says why it does not show.
+    SurfaceMaterial picked = window.shown().surfaces.back()->material;
+    picked.albedoMap = file("flat.pgm").toStdString();
+    emit window.views().lookPanel->surfaceChanged(int(window.shown().surfaces.size()), picked);
+    EXPECT_EQ(status(), "Cannot read the albedo map: " + decoderMessage(file("flat.pgm")));
 }
 
 } // namespace

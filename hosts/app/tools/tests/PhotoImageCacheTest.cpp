@@ -1,7 +1,7 @@
 // The reference window's pictures: decoded through the program's decoder once while a file is
 // unchanged, again once it changed, and a refusal with the decoder's own message.
 #include "app/tools/PhotoImageCache.h"
-#include "images/decodeImage.h"
+#include "imageFileFixtures.h"
 
 #include <QColor>
 #include <QDir>
@@ -11,26 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <exception>
-
 namespace velloran::app {
 namespace {
 
-// The decoder's message for the file; fails the test when it decodes.
-QString decoderMessage(const QString& path) {
-    try {
-        decodeImage(path.toStdString());
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-    ADD_FAILURE() << "the decoder read " << path.toStdString();
-    return {};
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using toolstest::decoderMessage;
+using toolstest::writeBytes;
 
 // A 6 x 4 picture of one colour with its top-left pixel half transparent red.
 QImage sourcePicture(const QColor& colour) {

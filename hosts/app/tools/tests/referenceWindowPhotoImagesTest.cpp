@@ -2,7 +2,7 @@
 // files are unchanged, and read through the program's decoder, whose message the window shows.
 #include "referenceWindowTestBase.h"
 
-#include "images/decodeImage.h"
+#include "imageFileFixtures.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -12,26 +12,10 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
-#include <exception>
 #include <vector>
 
 namespace velloran::app::toolstest {
 namespace {
-
-QString decoderMessage(const QString& path) {
-    try {
-        decodeImage(path.toStdString());
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-    ADD_FAILURE() << "the decoder read " << path.toStdString();
-    return {};
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // A damaged JPEG (its header, then garbage) and a PGM whose maximum sample value is 0, written
 // into the folder.

@@ -5,10 +5,10 @@
 #include "app/panels/LookPanel.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
-#include "images/decodeImage.h"
 #include "propObjFixtures.h"
 #include "windowFixtures.h"
 
+#include "../../tools/tests/imageFileFixtures.h"
 #include "../../ui/tests/qtPrinters.h"
 
 #include <QDir>
@@ -20,21 +20,12 @@
 
 #include <gtest/gtest.h>
 
-#include <exception>
 #include <string>
 
 namespace velloran::app {
 namespace {
 
-QString decoderMessage(const QString& path) {
-    try {
-        decodeImage(path.toStdString());
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    }
-    ADD_FAILURE() << "the decoder read " << path.toStdString();
-    return {};
-}
+using toolstest::decoderMessage;
 
 class ScenePropsMapsShownGl : public ::testing::Test {
 protected:

@@ -24,6 +24,9 @@ namespace {
 
 QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
+// How far framing keeps the graph from an open side panel.
+constexpr double sidePanelClearance = 24;
+
 template <typename Value>
 void refill(std::map<std::string, Value>& map,
             const std::vector<std::pair<std::string, Value>>& pairs) {
@@ -195,11 +198,31 @@ void NodeGraphView::setViewMargins(const QMargins& margins) {
         frameAll();
 }
 
+void NodeGraphView::setSidePanelSource(std::function<QRect()> source) {
+    sidePanelSource_ = std::move(source);
+}
+
+QRectF NodeGraphView::freeArea() const {
+    return freeAreaBeside(sidePanelSource_ ? sidePanelSource_() : QRect());
+}
+
+QRectF NodeGraphView::freeAreaBeside(const QRect& panel) const {
+    QRectF free = freeViewArea(size(), state_.viewMargins);
+    if (!panel.isNull() && panel.intersects(rect()))
+        free.setRight(
+            std::max(std::min(free.right(), panel.left() - sidePanelClearance), free.left() + 100));
+    return free;
+}
+
 void NodeGraphView::frameAll() {
     if (state_.nodes.empty() || width() <= 0 || height() <= 0)
         return;
+    frameAllWithin(freeArea());
+}
+
+void NodeGraphView::frameAllWithin(const QRectF& free) {
     const GraphFit fit =
-        fitInView(graphBounds(state_).adjusted(-40, -40, 40, 40), size(), state_.viewMargins, true);
+        fitInView(graphBounds(state_).adjusted(-40, -40, 40, 40), free, minimumZoom, true);
     state_.zoom = fit.zoom;
     state_.pan = fit.pan;
     state_.framed = true;
@@ -213,7 +236,7 @@ void NodeGraphView::frameSelected() {
         return;
     }
     const QRectF around = state_.nodes[std::size_t(current)].rect().adjusted(-60, -60, 60, 60);
-    const GraphFit fit = fitInView(around, size(), state_.viewMargins, false);
+    const GraphFit fit = fitInView(around, freeArea(), minimumZoom, false);
     state_.zoom = fit.zoom;
     state_.pan = fit.pan;
     state_.framed = true;

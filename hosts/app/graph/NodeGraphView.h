@@ -94,17 +94,28 @@ public:
 
     // --- Framing ---
 
-    // The view pixels the overlay's panels cover; new margins re-frame a framed, visible view.
+    // The view pixels the window's fixed parts cover (rails, bars, the mode's panel); new
+    // margins re-frame a framed, visible view.
     void setViewMargins(const QMargins& margins);
-    // Fits every node and backdrop (40 around) into the free area, zoom 0.55 to 1, keeping the
-    // graph's left edge in view when it is wider. Nothing without nodes or area.
+    // The side panel lying over the view now (view pixels; null while none is open), asked at
+    // each framing and pan: such a panel opens and closes between the window's layouts.
+    void setSidePanelSource(std::function<QRect()> source);
+    // Where the graph is framed and panned: the view less its margins and, while a side panel
+    // is open, left of it with 24 pixels to spare; 100 pixels each way at least.
+    QRectF freeArea() const;
+    // Fits every node and backdrop (40 around) into the free area, zoom 0.25 to 1, keeping the
+    // graph's left edge in view when it is wider still. Nothing without nodes or area.
     void frameAll();
     // Fits the current node (60 around) the same way; frameAll without one.
     void frameSelected();
     // The node's rectangle in view pixels; empty for no such node.
     QRectF nodeViewRect(const std::string& node) const;
-    // Slides the current node left until it is 24 pixels clear of a panel (view pixels) that
-    // covers it, unless that would push it out of the view on the left.
+    // Keeps a panel that opened (view pixels) off the graph seen whole, else off the current
+    // node: slides the graph left until that is 24 pixels clear of the panel or, where that
+    // would take the graph's left edge out of the free area, frames the whole graph beside the
+    // panel; the node then still slides clear when the graph is too wide even so, or when it
+    // already reached past the free area's left edge. Nothing when the panel leaves less room
+    // than the node needs.
     void scrollClear(const QRect& panel);
 
     // --- Backdrops (read-only; texts, rectangles and colours empty or invalid out of range) ---
@@ -281,6 +292,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The free area, and also left of `panel` (24 clear) when it lies over the view.
+    QRectF freeAreaBeside(const QRect& panel) const;
+    void frameAllWithin(const QRectF& free);
     // Pastes copied nodes at the paste offset and selects them, or reports the refusal.
     void pasteNodesAndSelect(const std::string& text);
     // Rebuilds the items, then announces a current node that moved and clears a viewed node that
@@ -327,6 +341,7 @@ private:
     GroomDocument* document_ = nullptr;
     QObject* viewport_ = nullptr;
     GraphViewState state_;
+    std::function<QRect()> sidePanelSource_;
     GraphPaintCache paintCache_;
     // Draws the node pictures the last paint asked for while the thread is idle.
     QTimer* pictureTimer_ = nullptr;

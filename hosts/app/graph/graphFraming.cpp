@@ -15,18 +15,30 @@ QRectF graphBounds(const GraphViewState& state) {
     return bounds;
 }
 
-GraphFit fitInView(const QRectF& bounds, const QSize& size, const QMargins& margins,
+QRectF freeViewArea(const QSize& size, const QMargins& margins) {
+    return QRectF(margins.left(), margins.top(),
+                  std::max(size.width() - margins.left() - margins.right(), 100),
+                  std::max(size.height() - margins.top() - margins.bottom(), 100));
+}
+
+GraphFit fitInView(const QRectF& bounds, const QRectF& free, double smallestZoom,
                    bool keepLeftEdge) {
-    const QRectF free(margins.left(), margins.top(),
-                      std::max(size.width() - margins.left() - margins.right(), 100),
-                      std::max(size.height() - margins.top() - margins.bottom(), 100));
     GraphFit fit;
     fit.zoom = std::clamp(std::min(free.height() / bounds.height(), free.width() / bounds.width()),
-                          0.55, 1.0);
+                          smallestZoom, 1.0);
     fit.pan = free.center() - bounds.center() * fit.zoom;
     if (keepLeftEdge && free.width() < bounds.width() * fit.zoom)
         fit.pan.setX(free.left() - bounds.left() * fit.zoom);
     return fit;
+}
+
+std::optional<double> panLeftToClear(const QRectF& part, const QRectF& graph, const QRectF& free) {
+    const double shift = part.right() - free.right();
+    if (shift <= 0)
+        return 0.0;
+    if (graph.left() - shift < free.left())
+        return std::nullopt;
+    return shift;
 }
 
 } // namespace velloran::app

@@ -1,6 +1,7 @@
 #include "app/graph/NodeGraphView.h"
 
 #include "app/document/GroomDocument.h"
+#include "app/graph/graphFraming.h"
 #include "app/graph/graphGeometry.h"
 #include "app/graph/graphPainting.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace velloran::app {
 
@@ -19,13 +21,9 @@ namespace {
 
 // One wheel notch scales by this much, within the zoom range.
 constexpr double wheelZoomStep = 1.15;
-constexpr double wheelZoomMin = 0.25;
 constexpr double wheelZoomMax = 2.5;
 // A band whose squared diagonal is this small or smaller is a click, not a band.
 constexpr double bandClickSquared = 16;
-// How far scrollClear keeps the current node from the panel, and from the view's left edge.
-constexpr double panelClearance = 24;
-constexpr double leftEdgeClearance = 8;
 
 } // namespace
 
@@ -445,7 +443,7 @@ void NodeGraphView::wheelEvent(QWheelEvent* event) {
     const QPointF cursor = event->position();
     const QPointF under = state_.toScene(cursor);
     state_.zoom =
-        std::clamp(state_.zoom * std::pow(wheelZoomStep, steps), wheelZoomMin, wheelZoomMax);
+        std::clamp(state_.zoom * std::pow(wheelZoomStep, steps), minimumZoom, wheelZoomMax);
     state_.pan = cursor - under * state_.zoom;
     update();
     event->accept();
@@ -538,13 +536,29 @@ void NodeGraphView::keyPressEvent(QKeyEvent* event) {
 
 void NodeGraphView::scrollClear(const QRect& panel) {
     const QRectF node = state_.currentNode.empty() ? QRectF() : nodeViewRect(state_.currentNode);
-    if (node.isEmpty() || !node.intersects(QRectF(panel)))
+    if (node.isEmpty())
         return;
-    const double shift = node.right() - panel.left() + panelClearance;
-    if (node.left() - shift < leftEdgeClearance &&
-        node.width() + panelClearance + leftEdgeClearance > panel.left())
+    const QRectF free = freeAreaBeside(panel);
+    if (free.width() < node.width() || free.right() > panel.left())
         return;
-    state_.pan.rx() -= shift;
+    const QRectF bounds = graphBounds(state_);
+    const QRectF graph(state_.toView(bounds.topLeft()), bounds.size() * state_.zoom);
+    // A graph seen whole stays whole beside the panel; else the current node comes clear.
+    const bool whole = freeViewArea(size(), state_.viewMargins).contains(graph);
+    const QRectF kept = whole ? graph : node;
+    if (!kept.intersects(QRectF(panel)))
+        return;
+    if (const std::optional<double> shift = panLeftToClear(kept, graph, free)) {
+        state_.pan.rx() -= *shift;
+        update();
+        return;
+    }
+    // Framed beside the panel rather than slid under the rail on the left, unless the graph
+    // already reaches past it: then the view is the user's and only the node comes clear.
+    if (graph.left() >= free.left())
+        frameAllWithin(free);
+    if (const double over = nodeViewRect(state_.currentNode).right() - free.right(); over > 0)
+        state_.pan.rx() -= over;
     update();
 }
 

@@ -3,6 +3,7 @@
 #include "app/ui/ShadowText.h"
 
 #include <QColor>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -21,6 +22,10 @@ class QTimer;
 class QVBoxLayout;
 
 namespace velloran::app {
+
+namespace theme {
+struct OverlayLayout;
+}
 
 class BrushBar;
 class BrushRail;
@@ -186,6 +191,12 @@ private:
     // Places the pill beside the collapsed rail's tool, or hides it; whether it is shown.
     bool placeBrushPill();
     void placePanel(int slot);
+    // The graph view's pixels the rails (with their pinned names), the top bar, the bottom
+    // controls and the mode's panel cover, 16 to spare; the Cards and Export panels start
+    // `panelInset` from the right edge.
+    QMargins graphMargins(const theme::OverlayLayout& layout, int panelInset) const;
+    // The leftmost open panel on the right (the rail's panels, Node Settings); null when none.
+    QRect graphSidePanel() const;
     // Hides the panel rail's names under the open panels.
     void refreshRailCover();
     bool hasSlot(int slot) const;

@@ -184,20 +184,11 @@ void OverlayHost::relayout() {
         onTop.push_back(brushPill_);
 
     panelRail_->setAnchor(layout.panelRailRect.right() + 1, layout.panelRailRect.top());
-    // The graph is framed clear of the rails' pinned names and of the mode's panel, so no node
-    // starts under one.
-    constexpr int panelInset = 340; // from the right edge to the Cards and Export panels
-    const int graphLeft =
-        brushRail_->labelsPinned() ? brushRail_->x() + brushRail_->expandedWidth() + 16 : 60;
-    const bool modePanel = mode_ == Mode::Cards || mode_ == Mode::Export;
-    int graphRight = mode_ == Mode::Look ? 320 : modePanel ? panelInset + 16 : 60;
-    if (mode_ == Mode::Groom && panelRail_->labelsPinned())
-        graphRight = std::max(graphRight, width() - panelRail_->x() + 16);
-    graphView_->setViewMargins(QMargins(graphLeft, 90, graphRight, 100));
     brushBar_->setGeometry(layout.brushBarRect);
     brushReadout_->setGeometry(layout.brushReadoutRect);
     lookCard_->setGeometry(layout.lookCardRect);
     const int W = width();
+    constexpr int panelInset = 340; // from the right edge to the Cards and Export panels
     const int panelTop = layout.lookCardRect.top();
     const int panelRoom = std::max(120, H - panelTop - (timelineShown_ ? 92 : 24));
     constexpr int panelWidth = 316;
@@ -236,6 +227,10 @@ void OverlayHost::relayout() {
         onTop.push_back(timeline_);
     }
 
+    // The side panels open and close between layouts: the view asks for them at each framing.
+    graphView_->setSidePanelSource([this] { return graphSidePanel(); });
+    graphView_->setViewMargins(graphMargins(layout, panelInset));
+
     for (int slot = 0; slot < 9; ++slot)
         if (panelVisible(slot)) {
             placePanel(slot);
@@ -246,6 +241,51 @@ void OverlayHost::relayout() {
     // The line keeps clear of the controls just placed, the readout among them.
     if (statusPanel_->isVisibleTo(this))
         placeStatusLine();
+}
+
+QMargins OverlayHost::graphMargins(const theme::OverlayLayout& layout, int panelInset) const {
+    // Where the rails and panels are once laid out: their hover widths come and go, their pinned
+    // names stay.
+    constexpr int clearance = 16;
+    const bool groom = mode_ == Mode::Groom;
+    const int left = groom ? layout.brushRailRect.left() +
+                                 (brushRail_->labelsPinned() ? brushRail_->expandedWidth()
+                                                             : brushRail_->collapsedWidth()) +
+                                 clearance
+                           : 60;
+    int right = 60;
+    if (groom)
+        right = width() - layout.panelRailRect.right() - 1 +
+                (panelRail_->labelsPinned() ? panelRail_->expandedWidth()
+                                            : panelRail_->collapsedWidth()) +
+                clearance;
+    else if (mode_ == Mode::Look)
+        right = width() - layout.lookCardRect.left() + clearance;
+    else
+        right = panelInset + clearance;
+    const int top = std::max({layout.titleRect.bottom(), layout.modeTabsRect.bottom(),
+                              layout.actionsRect.bottom()}) +
+                    1 + clearance;
+    int bottomTop = std::min(layout.graphButtonRect.top(), layout.presetsRect.top());
+    if (groom)
+        bottomTop = std::min({bottomTop, layout.brushBarRect.top(), layout.brushReadoutRect.top()});
+    if (mode_ == Mode::Look)
+        bottomTop = std::min(bottomTop, layout.refinementRect.top());
+    if (timelineShown_)
+        bottomTop = std::min(bottomTop, timeline_->geometry().top());
+    return {left, top, right, height() - bottomTop + clearance};
+}
+
+QRect OverlayHost::graphSidePanel() const {
+    // The panels of the rail and Node Settings open on the right, over the graph.
+    QRect panel;
+    for (int slot : {0, 1, 2, 3, 4, 5, 7})
+        if (panelVisible(slot)) {
+            const QRect frame = panels_[static_cast<size_t>(slot)]->geometry();
+            if (panel.isNull() || frame.left() < panel.left())
+                panel = frame;
+        }
+    return panel;
 }
 
 void OverlayHost::refreshTitle() {

@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -81,6 +82,14 @@ void GuideWindow::openLink(const QUrl& link) {
         return;
     }
     say(tr("Nothing on this system opens %1").arg(target.toDisplayString()));
+}
+
+void GuideWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void GuideWindow::say(const QString& text) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QKeyEvent;
 class QLabel;
 class QTextBrowser;
 class QUrl;
@@ -30,6 +31,10 @@ public:
 signals:
     // A link that did not open, or a guide that cannot be read: the text says which and why.
     void message(const QString& text);
+
+protected:
+    // Escape closes the window, as it closes a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void say(const QString& text);

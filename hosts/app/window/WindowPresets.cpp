@@ -165,7 +165,14 @@ bool WindowPresets::startFromPreset(const QString& preset, const QString& meshPa
     }
     const auto apply = [this, preset] {
         window_.views().overlay->showStartHint(false);
-        return applyPreset(preset);
+        // The camera frames the preset's groom when its result lands, as an open frames the
+        // groom it shows: the bare mesh's first result was framed before the preset grew it.
+        const bool framed = window_.shown_.framedOnce;
+        window_.shown_.framedOnce = false;
+        if (applyPreset(preset))
+            return true;
+        window_.shown_.framedOnce = framed;
+        return false;
     };
     // In the background the preset follows the new groom once it is shown.
     if (window_.backgroundWork_)
@@ -222,13 +229,14 @@ void WindowPresets::fillMenu() {
                                "scalp, the maps it reads made: one undo step"));
             QObject::connect(apply, &QAction::triggered, &window_,
                              [this, path] { applyPreset(path); });
-        } else {
-            QAction* start = submenu->addAction(MainWindow::tr("Apply on a Mesh..."));
-            start->setToolTip(MainWindow::tr(
-                "Pick a mesh (.obj or .abc): a new groom is made on it with this look"));
-            QObject::connect(start, &QAction::triggered, &window_,
-                             [this, path] { startFromPreset(path, QString()); });
         }
+        QAction* start = submenu->addAction(MainWindow::tr("Apply on a Mesh..."));
+        start->setToolTip(
+            MainWindow::tr("Pick a mesh (.obj or .abc): a new groom is made on it with this look"));
+        QObject::connect(start, &QAction::triggered, &window_, [this, path] {
+            window_.parts_.files.confirmDiscard(MainWindow::tr("starting a new groom"),
+                                                [this, path] { startFromPreset(path, QString()); });
+        });
         QAction* insert = submenu->addAction(MainWindow::tr("Insert after selected node"));
         insert->setToolTip(MainWindow::tr(
             "Keep this graph and add the preset's look to it as one Compound after the selected "

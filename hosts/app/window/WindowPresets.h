@@ -22,7 +22,9 @@ public:
     // After the editor's current node while the editor is shown, else before the Output.
     bool insertPreset(const QString& preset);
     bool savePreset(const QString& name, bool replace);
-    // An empty mesh path asks for a mesh in an interactive run and fails otherwise.
+    // A new groom on the mesh with the preset applied, the camera framed on its result as an
+    // open frames the groom it shows. An empty mesh path asks for a mesh in an interactive run
+    // and fails otherwise.
     bool startFromPreset(const QString& preset, const QString& meshPath);
     // The whole graph as text to the clipboard, and a graph from it.
     void copyGraph();

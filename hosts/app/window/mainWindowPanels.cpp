@@ -60,6 +60,9 @@ void MainWindow::buildPanels() {
     views_.nodeListParams->setObjectName("nodeListParams");
     nodeSplitter->addWidget(views_.nodeList);
     nodeSplitter->addWidget(views_.nodeListParams);
+    // The list and the node's parameters share the panel's height: a tall window shows more
+    // rows rather than empty space below the parameters.
+    nodeSplitter->setStretchFactor(0, 1);
     nodeSplitter->setStretchFactor(1, 1);
     views_.overlay->addPanel(1, tr("Node List"), theme::blue(), nodes);
     connect(views_.nodeList, &QListWidget::currentItemChanged, this,

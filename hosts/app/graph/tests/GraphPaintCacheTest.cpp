@@ -32,7 +32,8 @@ const QColor ground(52, 56, 64);
 GraphViewState sampleState(const GroomDocument& document, const QSize& size) {
     GraphViewState state;
     rebuildGraphItems(state, &document);
-    const GraphFit fit = fitInView(graphBounds(state), size, state.viewMargins, true);
+    const GraphFit fit =
+        fitInView(graphBounds(state), freeViewArea(size, state.viewMargins), minimumZoom, true);
     state.zoom = fit.zoom;
     state.pan = fit.pan;
     return state;

@@ -1,6 +1,7 @@
 #include "graphFixtures.h"
 
 #include "app/graph/NodeGraphView.h"
+#include "app/graph/graphFraming.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -279,9 +280,9 @@ TEST_F(NodeGraphViewTest, AGraphWiderThanTheViewKeepsItsLeftEdgeAndAViewWithoutA
     view.resize(800, 600);
     view.show();
     EXPECT_TRUE(view.state().framed);
-    EXPECT_DOUBLE_EQ(view.state().zoom, 0.55);
+    EXPECT_DOUBLE_EQ(view.state().zoom, 0.25) << "as far out as the view zooms";
     // The free area starts 60 in; the bounds 40 left of the leftmost node.
-    EXPECT_DOUBLE_EQ(view.nodeViewRect(graph["nodes"][0]["name"]).left(), 60 + 40 * 0.55);
+    EXPECT_DOUBLE_EQ(view.nodeViewRect(graph["nodes"][0]["name"]).left(), 60 + 40 * 0.25);
     view.hide();
 
     // Framing the current node: 60 around it, centred, at most 1.
@@ -289,6 +290,51 @@ TEST_F(NodeGraphViewTest, AGraphWiderThanTheViewKeepsItsLeftEdgeAndAViewWithoutA
     view.frameSelected();
     EXPECT_DOUBLE_EQ(view.state().zoom, 1.0);
     EXPECT_EQ(view.nodeViewRect("scalp").center(), QPointF(400, 295));
+}
+
+// A row of nodes as a preset lays it out: wider than the free area at the zoom its names read
+// best at, so Frame All zooms out further rather than leave the last ones under a panel.
+TEST_F(NodeGraphViewTest, FrameAllZoomsOutUntilAWideGraphFitsTheFreeArea) {
+    nlohmann::json graph = nlohmann::json::parse(graphtest::fixtureGraphText());
+    for (std::size_t i = 0; i < graph["nodes"].size(); ++i)
+        graph["nodes"][i]["ui"] = {{"x", 175.0 * double(i)}, {"y", 0.0}};
+    ASSERT_EQ(document->replaceGraph(graph.dump()), "");
+    view.setDocument(document.get());
+    ASSERT_TRUE(view.state().framed);
+    // Below the zoom names read best at, the graph (a backdrop with it) and its 40 around fill
+    // the free area's width.
+    const double zoom = view.state().zoom;
+    EXPECT_LT(zoom, 0.5);
+    EXPECT_DOUBLE_EQ((graphBounds(view.state()).width() + 80) * zoom, 680.0);
+    const QRectF free(60, 90, 680, 410);
+    for (const NodeItem& node : view.state().nodes)
+        EXPECT_TRUE(free.contains(view.nodeViewRect(node.name))) << node.name;
+}
+
+TEST_F(NodeGraphViewTest, FramingKeepsTheGraphBesideAnOpenSidePanel) {
+    ASSERT_EQ(document->replaceGraph(graphtest::fixtureGraphText()), "");
+    view.setDocument(document.get());
+    QRect panel(500, 72, 300, 400);
+    view.setSidePanelSource([&panel] { return panel; });
+    EXPECT_EQ(view.freeArea(), QRectF(60, 90, 500 - 24 - 60, 410));
+    view.frameAll();
+    for (const NodeItem& node : view.state().nodes) {
+        const QRectF shown = view.nodeViewRect(node.name);
+        EXPECT_LE(shown.right(), 476) << node.name << " under the panel";
+        EXPECT_GE(shown.left(), 60) << node.name;
+    }
+    view.selectNode("output");
+    view.frameSelected();
+    EXPECT_EQ(view.nodeViewRect("output").center(), QPointF((60 + 476) / 2.0, 295));
+
+    // Closed, and in a panel off the view: the margins alone.
+    panel = QRect();
+    EXPECT_EQ(view.freeArea(), QRectF(60, 90, 680, 410));
+    panel = QRect(900, 0, 100, 600);
+    EXPECT_EQ(view.freeArea(), QRectF(60, 90, 680, 410));
+    // One that leaves the margins less than 100 pixels: still 100 wide.
+    panel = QRect(100, 0, 700, 600);
+    EXPECT_EQ(view.freeArea(), QRectF(60, 90, 100, 410));
 }
 
 TEST_F(NodeGraphViewTest, ToolTipsShowAMessageBeforeANote) {

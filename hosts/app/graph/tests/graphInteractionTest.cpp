@@ -511,11 +511,27 @@ TEST_F(GraphInteractionTest, ADoubleClickOnAnotherScriptNodeKeepsAPendingEdit) {
               document->param(other, "definition")["label"].get<std::string>());
 }
 
-TEST_F(GraphInteractionTest, ScrollClearSlidesTheCurrentNodeClearOfThePanel) {
+TEST_F(GraphInteractionTest, ScrollClearKeepsAGraphSeenWholeBesideThePanel) {
+    // The framed graph lies whole in the free area (60 to 740); a panel opens over its right.
     view.selectNode("length");
+    const QRect panel(int(view.nodeViewRect("length").center().x()), 0, 300, 600);
+    view.scrollClear(panel);
+    for (const NodeItem& node : view.state().nodes) {
+        const QRectF shown = view.nodeViewRect(node.name);
+        EXPECT_LE(shown.right(), panel.left() - 24.0) << node.name << " under the panel";
+        EXPECT_GE(shown.left(), 60.0) << node.name << " slid out of the free area";
+    }
+}
+
+TEST_F(GraphInteractionTest, ScrollClearSlidesTheCurrentNodeOfAViewCloserIn) {
+    // At zoom 1 on the node the graph reaches past both edges of the view.
+    view.selectNode("length");
+    view.frameSelected();
     const QRectF node = view.nodeViewRect("length");
+    ASSERT_LT(view.nodeViewRect("scalp").left(), 60.0);
     const QRect panel(int(node.center().x()), 0, 300, 600);
     view.scrollClear(panel);
+    EXPECT_DOUBLE_EQ(view.state().zoom, 1.0);
     EXPECT_DOUBLE_EQ(view.nodeViewRect("length").right(), panel.left() - 24.0);
 
     // A panel that leaves the node no room on its left: the node stays.

@@ -10,6 +10,7 @@
 #include "app/panels/CardsPanel.h"
 #include "app/panels/ExportPanel.h"
 #include "app/panels/Timeline.h"
+#include "app/ui/FloatingPanel.h"
 #include "app/ui/GlassPanel.h"
 #include "app/ui/RoundButton.h"
 #include "app/ui/Segmented.h"
@@ -357,31 +358,77 @@ TEST_F(OverlayHostTest, ShowingTheGraphRaisesTheOverlayAboveIt) {
 
 TEST_F(OverlayHostTest, PinnedLabelsMoveTheGraphMargin) {
     openGroom();
-    EXPECT_EQ(host.graphView()->state().viewMargins.left(), 60);
+    // 16 clear of the rail as it stands, collapsed, then with its names.
+    EXPECT_EQ(host.graphView()->state().viewMargins.left(),
+              host.brushRail()->geometry().right() + 1 + 16);
     host.setRailLabelsPinned(true);
     EXPECT_TRUE(host.railLabelsPinned());
     EXPECT_EQ(host.graphView()->state().viewMargins.left(),
               host.brushRail()->x() + host.brushRail()->expandedWidth() + 16);
     EXPECT_EQ(host.panelRail()->width(), host.panelRail()->expandedWidth());
     host.setMode(Mode::Look);
-    EXPECT_EQ(
-        host.graphView()->state().viewMargins,
-        QMargins(host.brushRail()->x() + host.brushRail()->expandedWidth() + 16, 90, 320, 100));
+    EXPECT_EQ(host.graphView()->state().viewMargins.left(), 60) << "no brush rail in Look";
+    EXPECT_EQ(host.graphView()->state().viewMargins.right(),
+              host.width() - host.lookCard()->x() + 16);
+    host.setMode(Mode::Groom);
     host.setRailLabelsPinned(false);
-    EXPECT_EQ(host.graphView()->state().viewMargins.left(), 60);
+    EXPECT_EQ(host.graphView()->state().viewMargins.left(),
+              host.brushRail()->geometry().right() + 1 + 16);
 }
 
 TEST_F(OverlayHostTest, PinnedPanelNamesMoveTheGraphsRightMargin) {
     openGroom();
-    EXPECT_EQ(host.graphView()->state().viewMargins.right(), 60);
+    EXPECT_EQ(host.graphView()->state().viewMargins.right(),
+              host.width() - host.panelRail()->x() + 16);
     host.setRailLabelsPinned(true);
     EXPECT_EQ(host.graphView()->state().viewMargins.right(),
               host.width() - host.panelRail()->x() + 16);
+    EXPECT_EQ(host.panelRail()->width(), host.panelRail()->expandedWidth());
     host.setMode(Mode::Look);
-    EXPECT_EQ(host.graphView()->state().viewMargins.right(), 320) << "no panel rail in Look";
+    EXPECT_EQ(host.graphView()->state().viewMargins.right(),
+              host.width() - host.lookCard()->x() + 16)
+        << "no panel rail in Look";
     host.setMode(Mode::Groom);
     host.setRailLabelsPinned(false);
-    EXPECT_EQ(host.graphView()->state().viewMargins.right(), 60);
+    EXPECT_EQ(host.graphView()->state().viewMargins.right(), 48 + 24 + 16);
+}
+
+// Between the top bar and the controls at the bottom, the timeline among them once shown.
+TEST_F(OverlayHostTest, TheGraphMarginsClearTheTopBarAndTheBottomControls) {
+    openGroom();
+    const auto freeBottom = [&] {
+        return host.height() - host.graphView()->state().viewMargins.bottom();
+    };
+    EXPECT_EQ(host.graphView()->state().viewMargins.top(),
+              std::max(find<QWidget>("modeTabs")->geometry().bottom(),
+                       find<QWidget>("renderButton")->geometry().bottom()) +
+                  1 + 16);
+    EXPECT_EQ(freeBottom() + 16, find<QWidget>("brushReadout")->geometry().top());
+    EXPECT_LT(freeBottom(), host.brushBar()->y());
+    EXPECT_LT(freeBottom(), find<QWidget>("graphButton")->y());
+    host.setTimelineVisible(true);
+    EXPECT_EQ(freeBottom() + 16, host.timeline()->y());
+    host.setTimelineVisible(false);
+    host.setMode(Mode::Look);
+    EXPECT_EQ(freeBottom() + 16, std::min(find<QWidget>("graphButton")->y(),
+                                          find<QWidget>("refineReadout")->geometry().top()));
+}
+
+// Node Settings or a panel of the rail, opened over the graph, is asked for at each framing.
+TEST_F(OverlayHostTest, AnOpenSidePanelNarrowsTheGraphsFreeArea) {
+    openGroom();
+    host.addPanel(7, "Node Settings", Qt::blue, new QLabel("Node Settings"));
+    host.addPanel(1, "Node List", Qt::blue, new QLabel("Node List"));
+    const NodeGraphView& graph = *host.graphView();
+    const double right = host.width() - graph.state().viewMargins.right();
+    EXPECT_EQ(graph.freeArea().right(), right);
+    host.setPanelVisible(7, true);
+    EXPECT_EQ(graph.freeArea().right(), host.panel(7)->x() - 24);
+    host.setPanelVisible(1, true);
+    EXPECT_EQ(graph.freeArea().right(), std::min(host.panel(1)->x(), host.panel(7)->x()) - 24);
+    host.setPanelVisible(7, false);
+    host.setPanelVisible(1, false);
+    EXPECT_EQ(graph.freeArea().right(), right);
 }
 
 // The sample as a user first meets it: the rails' names pinned (the default, applied before a
@@ -411,6 +458,37 @@ TEST_F(OverlayHostTest, TheFirstLayoutPutsNoNodeUnderARailName) {
         }
         host.setGraphShown(false, 0);
     }
+    host.graphView()->setDocument(nullptr);
+}
+
+// The nodes in one long row, as a preset places them: framed whole between the rails, with and
+// without their names, however far out that takes the zoom.
+TEST_F(OverlayHostTest, AWideGraphIsFramedClearOfBothRails) {
+    const std::unique_ptr<GroomDocument> sample =
+        GroomDocument::open(VELLORAN_SAMPLES_DIR "/sample.groom");
+    ASSERT_NE(sample, nullptr);
+    const std::vector<NodeSummary> nodes = sample->nodes();
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        ASSERT_EQ(sample->setNodePosition(nodes[i].name, 200.0f * float(i), 0.0f), "");
+    openGroom("sample.groom");
+    for (const bool pinned : {false, true})
+        for (const QSize size : {QSize(1440, 860), QSize(1280, 680)}) {
+            SCOPED_TRACE(testing::Message() << (pinned ? "names pinned " : "") << size.width()
+                                            << "x" << size.height());
+            host.setRailLabelsPinned(pinned);
+            host.resize(size);
+            host.graphView()->setDocument(sample.get());
+            host.setGraphShown(true, static_cast<int>(nodes.size()));
+            QApplication::processEvents();
+            ASSERT_EQ(host.graphView()->state().nodes.size(), nodes.size());
+            for (const NodeItem& node : host.graphView()->state().nodes) {
+                const QRectF placed = host.graphView()->nodeViewRect(node.name);
+                EXPECT_FALSE(placed.intersects(host.brushRail()->geometry())) << node.name;
+                EXPECT_FALSE(placed.intersects(host.panelRail()->geometry())) << node.name;
+                EXPECT_TRUE(host.graphView()->freeArea().contains(placed)) << node.name;
+            }
+            host.setGraphShown(false, 0);
+        }
     host.graphView()->setDocument(nullptr);
 }
 

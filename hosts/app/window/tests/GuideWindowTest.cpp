@@ -66,6 +66,21 @@ TEST(GuideWindow, OpensOnTheGuidesFirstHeading) {
     EXPECT_TRUE(guide.status->isHidden());
 }
 
+TEST(GuideWindow, EscapeClosesItAsItClosesADialog) {
+    ShownGuide guide;
+    ASSERT_TRUE(guide.exposed);
+    // The text has the focus, as after a click in it; it has no use for Escape.
+    guide.text->setFocus();
+    QTest::keyClick(guide.text, Qt::Key_Escape);
+    EXPECT_FALSE(guide.window.isVisible());
+    // Other keys stay the text's: shown again, a key moves within it and closes nothing.
+    guide.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&guide.window));
+    QTest::keyClick(guide.text, Qt::Key_PageDown);
+    EXPECT_TRUE(guide.window.isVisible());
+    EXPECT_GT(guide.text->verticalScrollBar()->value(), 0);
+}
+
 TEST(GuideWindow, AClickOnASectionLinkMovesWithinTheGuide) {
     ShownGuide guide;
     ASSERT_TRUE(guide.exposed);

@@ -139,8 +139,8 @@ TEST(MainWindowPresetsMenu, CategoriesFollowTheFixedOrderThenByteOrder) {
     const QAction* bob = menuEntry(*menuEntry(menu, "Hair")->menu(), "Bob");
     EXPECT_EQ(bob->toolTip(), "A short bob");
     EXPECT_EQ(bob->data().toString(), "bob");
-    EXPECT_EQ(menuEntries(*bob->menu()),
-              (std::vector<std::string>{"Apply", "Insert after selected node"}));
+    EXPECT_EQ(menuEntries(*bob->menu()), (std::vector<std::string>{"Apply", "Apply on a Mesh...",
+                                                                   "Insert after selected node"}));
     EXPECT_TRUE(bob->menu()->toolTipsVisible());
     // An empty description shows the name.
     EXPECT_EQ(menuEntry(*menuEntry(menu, "Zeta")->menu(), "Zeta one")->toolTip(), "zeta");
@@ -149,7 +149,7 @@ TEST(MainWindowPresetsMenu, CategoriesFollowTheFixedOrderThenByteOrder) {
     EXPECT_EQ(menuEntry(menu, "First twin")->data().toString(), "twin");
 }
 
-TEST(MainWindowPresetsMenu, TheGroomDecidesBetweenApplyAndApplyOnAMeshAtEachFilling) {
+TEST(MainWindowPresetsMenu, AnOpenGroomAddsApplyAtEachFilling) {
     const PresetFolders folders;
     MainWindow window;
     window.setInteractive(false);
@@ -173,7 +173,8 @@ TEST(MainWindowPresetsMenu, TheGroomDecidesBetweenApplyAndApplyOnAMeshAtEachFill
 
     window.setDocument(windowtest::fixtureGroom());
     window.parts().presets.fillMenu();
-    EXPECT_EQ(bobEntries(), (std::vector<std::string>{"Apply", "Insert after selected node"}));
+    EXPECT_EQ(bobEntries(), (std::vector<std::string>{"Apply", "Apply on a Mesh...",
+                                                      "Insert after selected node"}));
     menuEntry(
         *menuEntry(*menuEntry(*window.menuActions().presetsMenu, "Hair")->menu(), "Bob")->menu(),
         "Apply")

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int panelSlotCount = 9;
 constexpr int railPanelSlots = 6; // slots 0 to 5 have rail buttons and exclude each other
+constexpr int nodeListSlot = 1;
 constexpr int nodeSettingsSlot = 7;
 constexpr int helpSlot = 8;
 
@@ -135,8 +136,11 @@ void OverlayHost::placePanel(int slot) {
     const int reserve = mode_ == Mode::Groom ? 92 : 60;
     if (slot < railPanelSlots) {
         const int w = slot == 2 || slot == 4 ? 380 : 340;
-        // Within the window at any height: the content scrolls in what is left.
-        const int h = slot == 5 ? std::min(H - reserve - 72, 600) : std::min(580, H - 72 - 24);
+        // Within the window at any height: the content scrolls in what is left. The Node List
+        // takes the window's whole height, so a larger window shows more of a large graph.
+        const int h = slot == nodeListSlot ? H - reserve - 72
+                      : slot == 5          ? std::min(H - reserve - 72, 600)
+                                           : std::min(580, H - 72 - 24);
         const int y =
             std::clamp(panelRail_->buttonCenterY(slot) - h / 2, 72, std::max(H - h - reserve, 72));
         frame->setGeometry(W - w - 84, y, w, h);

@@ -46,6 +46,8 @@ TEST(MainWindowNodeListShownGl, TheListGrowsWithTheWindow) {
     ASSERT_GT(overlay.panel(listPanelSlot)->height(), smallPanel);
     EXPECT_GT(list.height(), small) << "the list takes its share of the taller panel";
     EXPECT_GT(rowsShown(list), 8);
+    // Maximised, the panel reaches from below the top bar to above the bottom controls.
+    EXPECT_GT(overlay.panel(listPanelSlot)->height(), 580);
     const QDir folder(QStringLiteral(VELLORAN_WINDOW_SCREENSHOTS));
     ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
     EXPECT_TRUE(window.grab().save(folder.filePath("node-list-tall.png")));

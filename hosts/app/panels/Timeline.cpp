@@ -278,6 +278,7 @@ void Timeline::setSimulating(bool on) {
         simulateButton_->setDimText({});
         simulateButton_->setMinimumWidth(0);
         progressTotal_ = -1;
+        progressDone_ = 0;
     }
 }
 
@@ -297,6 +298,7 @@ void Timeline::setSimulationProgress(int done, int total) {
         }
         simulateButton_->setMinimumWidth(widest);
     }
+    progressDone_ = done;
     simulateButton_->setDimText(tr("%1/%2").arg(done).arg(total));
 }
 

@@ -49,6 +49,9 @@ public:
     void setSimulating(bool on);
     // "done/total" beside "Cancel" while simulating; ignored otherwise.
     void setSimulationProgress(int done, int total);
+    // The frames done and in the run that "Cancel" shows; (0, -1) while not simulating or
+    // before a count.
+    std::pair<int, int> simulationProgress() const { return {progressDone_, progressTotal_}; }
     // Hiding the simulation group also clears the scrubber's strips.
     void setCacheVisible(bool on);
     // Simulated frames are painted emerald, baked ones blue.
@@ -119,6 +122,7 @@ private:
     bool simulating_ = false;
     // The total the Cancel button's width was set for; -1 when not simulating.
     int progressTotal_ = -1;
+    int progressDone_ = 0;
 };
 
 } // namespace velloran::app

@@ -38,6 +38,7 @@ class ReferenceWindow;
 class ToolWindowHost;
 class TransferWindow;
 class OffscreenView;
+struct LentFrame;
 struct SurfaceMaterial;
 
 // The application's one top-level window, without a menu bar: the viewport with the overlay
@@ -271,7 +272,23 @@ private:
     bool startFirstDab();
     // A dab on this thread: the stroke's preview, and the GPU preview's plan, as they stand.
     void evaluateDabNow();
+    // A timeline frame: on the commit runner, else lent to the lender's worker, else evaluated
+    // here; one asked while another is on its way waits for it or replaces it.
     void showTime(double frame);
+    // True when the frame at the document's time went to the commit runner, which stops the job
+    // under way.
+    bool detachFrame();
+    // True when the frame at the document's time went to the lender's worker with the session,
+    // simulating first with the timeline's progress and Cancel; `shownTime` is given back when
+    // it is not shown.
+    bool lendFrame(double shownTime);
+    void landLentFrame(const LentFrame& frame);
+    // The waiting frame, after the landing it waited for.
+    void showWaitingFrame();
+    // The commit runner's job is the timeline frame at the document's time, with that view.
+    bool frameOnItsWay(const EvaluationRequest& request) const;
+    // A timeline frame was shown: counted, with the Export panel's frame and the correctives.
+    void noteFrameShown();
     void refreshHairColor();
     void refreshSelection();
     // Shown with the groom's frame range, rate and frame when it is animated; else stopped and

@@ -1,5 +1,12 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+
+namespace velloran {
+struct DetachedEvaluation;
+}
+
 namespace velloran::app {
 
 // Where the main window sends its evaluations and what waits for the lender's runners: the flags
@@ -20,6 +27,14 @@ struct RunnerFlags {
     bool dabQueued = false;
     // A stroke's first dab waits for the commit runner's job to land.
     bool firstDabWaits = false;
+    // The commit runner's job that evaluates a timeline frame; expired or another job once none
+    // does.
+    std::weak_ptr<DetachedEvaluation> frameJob;
+    // The lender's worker evaluates a timeline frame (a groom whose session detaches nothing).
+    bool frameLent = false;
+    // The newest timeline frame asked for while another was on its way, shown once that one
+    // landed.
+    std::optional<double> waitingFrame;
 };
 
 } // namespace velloran::app

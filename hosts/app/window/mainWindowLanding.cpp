@@ -48,6 +48,11 @@ void MainWindow::landCommit(bool refreshAfter) {
             running->cancelled.store(true, std::memory_order_relaxed);
     }
     const std::shared_ptr<DetachedEvaluation> job = lender_.commitRunner().takeResult();
+    const bool frame = runners_.frameJob.lock() == job;
+    // A frame that waited for this job comes once the landing is over.
+    if (runners_.waitingFrame)
+        QMetaObject::invokeMethod(
+            this, [this] { showWaitingFrame(); }, Qt::QueuedConnection);
     // Landed from a refresh, the refresh itself evaluates the waiting dab.
     const bool dabWaits =
         std::exchange(runners_.firstDabWaits, false) && refreshAfter && strokeLive();
@@ -82,8 +87,11 @@ void MainWindow::landCommit(bool refreshAfter) {
     if (refreshAfter && document()) {
         // Evaluates now: the landed graph is current, so nothing new goes to the background.
         runners_.landingCommit = true;
-        refresh(false);
+        // A timeline frame shows as the timeline's frames do, without the status line.
+        refresh(frame);
         runners_.landingCommit = false;
+        if (frame)
+            noteFrameShown();
     }
 }
 

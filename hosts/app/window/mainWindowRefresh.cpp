@@ -218,8 +218,9 @@ bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
         strokeLive() || !request.warmNode.empty() || gpuPreview_.hasPendingRun() ||
         gpuPreview_.currentPlan())
         return false;
+    // The time is in step with the last frame shown, or with the frame on its way.
     if (!readings_.lastRequest || !sameView(*readings_.lastRequest, request) ||
-        readings_.lastRequest->time != document()->currentTime)
+        (readings_.lastRequest->time != document()->currentTime && !frameOnItsWay(request)))
         return false;
     GroomSession* shownSession = lender_.session();
     if (!shownSession || !shownSession->liveGraph() || shownSession->strokeInProgress())

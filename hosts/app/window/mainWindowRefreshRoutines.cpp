@@ -11,6 +11,7 @@
 #include "app/window/lastNodeOfType.h"
 #include "app/window/readGroomColor.h"
 #include "guides/GuideHierarchy.h"
+#include "session/DetachedEvaluation.h"
 #include "session/GroomSession.h"
 
 namespace velloran::app {
@@ -50,17 +51,43 @@ bool MainWindow::setTime(double frame) {
 void MainWindow::showTime(double frame) {
     if (!document())
         return;
+    Timeline* timeline = views_.overlay->timeline();
+    const auto wait = [&] {
+        if (runners_.waitingFrame && timeline->isPlaying())
+            ++readings_.framesPassedOver;
+        runners_.waitingFrame = frame;
+    };
+    // The frame on its way keeps the groom's time: this one waits for its landing, and unless
+    // the groom plays it replaces that frame, which stops at its next step.
+    if (runners_.frameLent) {
+        wait();
+        if (!timeline->isPlaying())
+            lender_.cancelCommand();
+        return;
+    }
+    // A played frame waits for the job under way: stopped by every next frame, a slow groom
+    // would show none while it plays.
+    if (const std::shared_ptr<DetachedEvaluation>& job = lender_.commitRunner().currentJob();
+        job && !job->preview && timeline->isPlaying()) {
+        wait();
+        return;
+    }
+    runners_.waitingFrame.reset();
+    const double shownTime = document()->currentTime;
     if (const std::string refused = document()->setTime(frame); !refused.empty()) {
         // The timeline goes back to the frame the groom shows.
-        views_.overlay->timeline()->setPlaying(false);
-        views_.overlay->timeline()->setFrame(document()->currentFrame());
+        timeline->setPlaying(false);
+        timeline->setFrame(document()->currentFrame());
         report(QString::fromStdString(refused), true);
         return;
     }
+    // Off this thread, the view keeps the frame it shows until the new one lands.
+    if (detachFrame() || lendFrame(shownTime)) {
+        refreshFrameRange();
+        return;
+    }
     refresh(true);
-    ++readings_.framesShown;
-    refreshFrameRange();
-    views_.correctivesPanel->refresh();
+    noteFrameShown();
 }
 
 bool MainWindow::setFollowScalp(bool on) {

@@ -1,19 +1,44 @@
 #include "app/window/MainWindow.h"
 
 #include "app/document/GroomDocument.h"
+#include "app/graph/NodeGraphView.h"
+#include "app/lending/BackgroundCommand.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/CardsPanel.h"
+#include "app/panels/CorrectivesPanel.h"
 #include "app/panels/ExportPanel.h"
 #include "app/panels/Timeline.h"
 #include "app/ui/countText.h"
+#include "app/window/framesToSimulate.h"
+#include "app/window/sameView.h"
+#include "session/DetachedEvaluation.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
+#include <exception>
+#include <utility>
+
 namespace velloran::app {
+
+// A timeline frame the lender's worker evaluates: what it was asked, and what it came to.
+struct LentFrame {
+    EvaluationRequest request;
+    // The groom's time before, which a frame not shown gives back.
+    double shownTime = 0.0;
+    bool simulates = false;
+    // Written by the worker, read at the landing.
+    bool stopped = false;
+    QString error;
+    std::vector<std::string> notes;
+    double evaluationMs = 0.0;
+};
 
 // The cancel requests are wired with the long commands, so each keeps one connection.
 void MainWindow::wireTimeline() {
@@ -22,10 +47,12 @@ void MainWindow::wireTimeline() {
     connect(timeline, &Timeline::rangeChanged, this, [this] { refreshFrameRange(); });
     connect(timeline, &Timeline::playingChanged, this, [this](bool playing) {
         if (!playing && document())
-            note(tr("Played %1, %2 dropped")
-                     .arg(countText(readings_.framesShown, tr("frame"), tr("frames")))
-                     .arg(views_.overlay->timeline()->droppedFrames()));
+            note(
+                tr("Played %1, %2 dropped")
+                    .arg(countText(readings_.framesShown, tr("frame"), tr("frames")))
+                    .arg(views_.overlay->timeline()->droppedFrames() + readings_.framesPassedOver));
         readings_.framesShown = 0;
+        readings_.framesPassedOver = 0;
         parts_.readout.refresh();
     });
     connect(timeline, &Timeline::followScalpChanged, this, [this](bool on) {
@@ -41,6 +68,9 @@ void MainWindow::wireTimeline() {
         refresh(false);
         refreshTitle();
     });
+    // A frame that waited for the old groom's work is not the new one's.
+    connect(&lender_, &SessionLender::documentReplaced, this,
+            [this] { runners_.waitingFrame.reset(); });
     connect(timeline, &Timeline::simulateRequested, this,
             [this] { parts_.simulation.simulateTo(-1); });
     connect(timeline, &Timeline::bakeRequested, this, [this] { parts_.simulation.bake(-1); });
@@ -118,6 +148,181 @@ void MainWindow::refreshTimeline() {
     }
     parts_.simulation.refreshStrips();
     refreshFrameRange();
+}
+
+void MainWindow::noteFrameShown() {
+    ++readings_.framesShown;
+    refreshFrameRange();
+    views_.correctivesPanel->refresh();
+}
+
+bool MainWindow::frameOnItsWay(const EvaluationRequest& request) const {
+    const std::shared_ptr<DetachedEvaluation>& job = lender_.commitRunner().currentJob();
+    return job && runners_.frameJob.lock() == job && job->request.time == document()->currentTime &&
+           sameView(job->request, request);
+}
+
+bool MainWindow::detachFrame() {
+    if (!runners_.asyncCommits || offscreen_ || strokeLive() || gpuPreview_.hasPendingRun() ||
+        gpuPreview_.currentPlan())
+        return false;
+    GroomSession* session = lender_.session();
+    if (!session || !session->liveGraph() || session->strokeInProgress())
+        return false;
+    EvaluationRequest request = viewRequest();
+    request.time = document()->currentTime;
+    std::shared_ptr<DetachedEvaluation> job;
+    try {
+        document()->scene->setTime(request.time);
+        job = session->detachEvaluation(request, nullptr);
+    } catch (const std::exception&) {
+        // The evaluation on this thread reports what the scene's readers threw.
+        return false;
+    }
+    if (!job)
+        return false;
+    // The job under way (another frame's, an edit's, the stroke warm-up) serves this frame only
+    // through the nodes it finished: it stops at its next node.
+    if (std::shared_ptr<DetachedEvaluation> running = lender_.commitRunner().currentJob()) {
+        running->cancelled.store(true, std::memory_order_relaxed);
+        job->replaced = std::move(running);
+    }
+    try {
+        lender_.commitRunner().start(job);
+    } catch (const std::exception&) {
+        return false;
+    }
+    runners_.frameJob = job;
+    views_.commitPoll->start();
+    commitClock_.start();
+    return true;
+}
+
+bool MainWindow::lendFrame(double shownTime) {
+    if (!runners_.asyncCommits || !backgroundWork_ || offscreen_ || strokeLive())
+        return false;
+    landDabs(false);
+    landCommit(false);
+    GroomSession* session = lender_.session();
+    if (!session || session->strokeInProgress())
+        return false;
+    auto frame = std::make_shared<LentFrame>();
+    frame->request = viewRequest();
+    frame->request.time = document()->currentTime;
+    frame->shownTime = shownTime;
+    const SimulationSteps steps = framesToSimulate(*session, frame->request);
+    frame->simulates = steps.count() > 0;
+    Timeline* timeline = views_.overlay->timeline();
+    // Played one step past the simulated frames (or within them), a frame evaluates here as
+    // before: lent, every played frame would keep the window's input (a turn of the view) away
+    // for as long as the groom plays.
+    if (timeline->isPlaying() && steps.count() <= 1)
+        return false;
+    // A value typed into a field commits as the focus leaves it: before the session is lent.
+    if (QWidget* focused = QApplication::focusWidget(); focused && !timeline->isAncestorOf(focused))
+        focused->clearFocus();
+    views_.graphView->applyPendingScript();
+    const QString frameText = QString::number(document()->currentFrame(), 'g');
+    if (!lender_.beginCommand(tr("evaluation of frame %1").arg(frameText), timeline))
+        return false;
+    runners_.frameLent = true;
+    if (frame->simulates) {
+        timeline->setSimulating(true);
+        timeline->setSimulationProgress(0, steps.count());
+    }
+    frame->request.cancelled = lender_.stopFlag();
+    GroomDocument* lent = document();
+    const int32_t last = steps.last;
+    lender_.lend(
+        [lent, frame, last](const BackgroundCommand::Progress& progress) {
+            try {
+                if (frame->simulates) {
+                    const SimulationResult run = lent->simulate(last, [&](int done, int total) {
+                        return progress(std::size_t(done), std::size_t(total));
+                    });
+                    frame->notes = run.messages;
+                    if (run.cancelled) {
+                        frame->stopped = true;
+                        return;
+                    }
+                }
+                const auto begin = std::chrono::steady_clock::now();
+                lent->evaluate(frame->request);
+                frame->evaluationMs = std::chrono::duration<double, std::milli>(
+                                          std::chrono::steady_clock::now() - begin)
+                                          .count();
+                // A stop between nodes leaves the last good strands, not this frame's.
+                frame->stopped =
+                    lent->session().lastError() != nullptr && frame->request.cancelled->load();
+            } catch (const std::exception& error) {
+                frame->error = QString::fromUtf8(error.what());
+            }
+        },
+        [timeline](std::size_t done, std::size_t total) {
+            timeline->setSimulationProgress(int(done), int(total));
+        },
+        [this, frame] { landLentFrame(*frame); });
+    return true;
+}
+
+void MainWindow::landLentFrame(const LentFrame& frame) {
+    Timeline* timeline = views_.overlay->timeline();
+    timeline->setSimulating(false);
+    runners_.frameLent = false;
+    if (lender_.endCommand()) {
+        runners_.waitingFrame.reset();
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
+    for (const std::string& text : frame.notes)
+        report(QString::fromStdString(text), false);
+    if (!frame.error.isEmpty())
+        report(frame.error, true);
+    const bool shown = frame.error.isEmpty() && !frame.stopped;
+    if (shown) {
+        EvaluationRequest request = frame.request;
+        request.cancelled = nullptr;
+        readings_.lastRefreshMs = frame.evaluationMs;
+        ++readings_.evaluationsShown;
+        readings_.lastRequest = request;
+        showResult(lender_.session()->lastResult(), request, true, false);
+        noteFrameShown();
+    }
+    parts_.simulation.refreshStrips();
+    // Only Cancel stops a played frame: the playback stops with it.
+    if (frame.stopped && timeline->isPlaying()) {
+        runners_.waitingFrame.reset();
+        timeline->setPlaying(false);
+    }
+    if (runners_.waitingFrame) {
+        showTime(*std::exchange(runners_.waitingFrame, std::nullopt));
+        return;
+    }
+    if (shown)
+        return;
+    // The groom's time goes back to the frame the view still shows.
+    const QString asked = QString::number(document()->currentFrame(), 'g');
+    document()->currentTime = frame.shownTime;
+    timeline->setFrame(document()->currentFrame());
+    refreshFrameRange();
+    if (frame.stopped)
+        note((frame.simulates ? tr("Stopped before frame %1: frame %2 stays shown, the frames "
+                                   "simulated stay in the cache")
+                              : tr("Stopped before frame %1: frame %2 stays shown"))
+                 .arg(asked, QString::number(timeline->frame(), 'g')));
+}
+
+void MainWindow::showWaitingFrame() {
+    if (!runners_.waitingFrame || runners_.frameLent)
+        return;
+    if (!lender_.sessionFree()) {
+        // A command took the groom meanwhile, and stopped the playback at the frame it reads.
+        runners_.waitingFrame.reset();
+        if (document())
+            views_.overlay->timeline()->setFrame(document()->currentFrame());
+        return;
+    }
+    showTime(*std::exchange(runners_.waitingFrame, std::nullopt));
 }
 
 } // namespace velloran::app

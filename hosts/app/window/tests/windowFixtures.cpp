@@ -30,6 +30,7 @@
 #include <cstdlib>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -43,37 +44,77 @@ std::atomic<std::thread::id> lastProbeThread;
 
 namespace {
 
+std::atomic<bool> probesHeld{false};
+std::atomic<int> probePasses{0};
+std::atomic<std::thread::id> probeHolder;
+
+// Until the hold ends, a pass is taken or the evaluation is cancelled. The holding thread is
+// never held: an evaluation there would wait for itself.
+void waitWhileHeld(const EvalContext& context) {
+    if (probeHolder.load() == std::this_thread::get_id())
+        return;
+    while (probesHeld.load()) {
+        int passes = probePasses.load();
+        if (passes > 0 && probePasses.compare_exchange_weak(passes, passes - 1))
+            return;
+        if (context.cancelled && context.cancelled->load())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 class WindowProbeOp : public Operator {
 public:
+    WindowProbeOp(const char* type, const char* port, PortType ports)
+        : type_(type), port_(port), ports_(ports) {}
     ~WindowProbeOp() override {
         if (probesRunning.load() != 0)
             probeDestroyedWhileRunning = true;
     }
-    std::string typeName() const override { return "WindowProbe"; }
-    std::vector<Port> inputs() const override { return {Port{"strands", PortType::Curves}}; }
-    Port output() const override { return Port{"out", PortType::Curves}; }
-    PortValue evaluate(EvalContext&, const std::vector<PortValue>& inputs) override {
+    std::string typeName() const override { return type_; }
+    std::vector<Port> inputs() const override { return {Port{port_, ports_}}; }
+    Port output() const override { return Port{"out", ports_}; }
+    PortValue evaluate(EvalContext& context, const std::vector<PortValue>& inputs) override {
         ++probeRuns;
         ++probesRunning;
         lastProbeThread = std::this_thread::get_id();
         std::this_thread::sleep_for(std::chrono::milliseconds(params().getInt("waitMs", 0)));
+        waitWhileHeld(context);
         --probesRunning;
         if (params().getBool("fail", false))
             throw std::runtime_error(probeFailure);
         return inputs.empty() ? PortValue() : inputs[0];
     }
+    uint64_t contextHash(const EvalContext& context) const override {
+        return params().getBool("readsTime", false) ? std::hash<double>{}(context.time) : 0;
+    }
     std::vector<ParamSpec> paramSpecs() const override {
         return {ParamSpec("waitMs", 0LL, "Milliseconds each evaluation sleeps"),
                 ParamSpec("level", 0.0, "Changes the key only"),
+                ParamSpec("readsTime", false, "The frame is in the key"),
                 ParamSpec("fail", false, "Each evaluation throws")};
     }
+
+private:
+    const char* type_;
+    const char* port_;
+    PortType ports_;
 };
 
 void registerWindowProbe() {
     static std::once_flag once;
     std::call_once(once, [] {
-        OperatorRegistry::instance().add("WindowProbe", OperatorInfo{"test", "", "", "", true},
-                                         [] { return std::make_unique<WindowProbeOp>(); });
+        struct Kind {
+            const char* type;
+            const char* port;
+            PortType ports;
+        };
+        for (const Kind kind : {Kind{"WindowProbe", "strands", PortType::Curves},
+                                Kind{"WindowGuideProbe", "guides", PortType::Guides}})
+            OperatorRegistry::instance().add(
+                kind.type, OperatorInfo{"test", "", "", "", true}, [kind] {
+                    return std::make_unique<WindowProbeOp>(kind.type, kind.port, kind.ports);
+                });
     });
 }
 
@@ -145,6 +186,48 @@ std::unique_ptr<GroomDocument> fixtureGroom(const std::string& path, bool withPr
         {"output",
          "output"}}.dump();
     return std::make_unique<GroomDocument>(std::move(file), path);
+}
+
+HeldProbes::HeldProbes() {
+    probePasses = 0;
+    probeHolder = std::this_thread::get_id();
+    probesHeld = true;
+}
+
+HeldProbes::~HeldProbes() {
+    probesHeld = false;
+    probeHolder = std::thread::id();
+}
+
+void HeldProbes::pass(int evaluations) { probePasses += evaluations; }
+
+int HeldProbes::passesLeft() const { return probePasses.load(); }
+
+std::unique_ptr<GroomDocument> animatedGroom() {
+    GroomFile file = fixtureGroom()->currentFile();
+    nlohmann::json graph = nlohmann::json::parse(file.graph);
+    for (nlohmann::json& node : graph["nodes"])
+        if (node["name"] == "probe")
+            node["params"] = {{"readsTime", true}};
+    file.graph = graph.dump();
+    return std::make_unique<GroomDocument>(std::move(file), std::string());
+}
+
+std::unique_ptr<GroomDocument> animatedSimulationGroom() {
+    std::unique_ptr<GroomDocument> document = animatedGroom();
+    nlohmann::json graph = document->graphJson;
+    graph["nodes"].push_back(
+        {{"name", "guideProbe"}, {"type", "WindowGuideProbe"}, {"params", {{"readsTime", true}}}});
+    graph["nodes"].push_back({{"name", "simulate"}, {"type", "Simulate"}});
+    for (nlohmann::json& connection : graph["connections"])
+        if (connection["to"] == "interpolate" && connection["input"] == "guides")
+            connection["from"] = "simulate";
+    graph["connections"].push_back({{"from", "guides"}, {"to", "guideProbe"}, {"input", "guides"}});
+    graph["connections"].push_back(
+        {{"from", "guideProbe"}, {"to", "simulate"}, {"input", "guides"}});
+    EXPECT_EQ(document->replaceGraph(graph.dump()), "");
+    document->modified = false;
+    return document;
 }
 
 std::unique_ptr<GroomDocument> noiseGroom() {

@@ -40,8 +40,10 @@ std::unique_ptr<GroomDocument> fixtureGroom(const std::string& path = {}, bool w
 std::unique_ptr<GroomDocument> noiseGroom();
 
 // The "WindowProbe" node type (registered by fixtureGroom): passes its strands through, after
-// sleeping its "waitMs"; its "level" only changes its key, "fail" makes it throw
-// `probeFailure`. Each instance checks in its destructor that no probe evaluation runs.
+// sleeping its "waitMs" and waiting while probes are held (HeldProbes); its "level" only changes
+// its key, "readsTime" puts the frame in its key (the groom reads the time), "fail" makes it
+// throw `probeFailure`. "WindowGuideProbe" does the same on guides. Each instance checks in its
+// destructor that no probe evaluation runs.
 inline constexpr const char* probeFailure = "the window probe failed";
 // Probe evaluations begun since the process started.
 extern std::atomic<int> probeRuns;
@@ -50,6 +52,31 @@ extern std::atomic<int> probesRunning;
 extern std::atomic<bool> probeDestroyedWhileRunning;
 // The thread the last probe evaluation ran on.
 extern std::atomic<std::thread::id> lastProbeThread;
+
+// While one lives, every probe evaluation away from the thread that made it waits in the probe
+// until a pass lets it through, its evaluation is cancelled or the object goes, so that a test
+// acts while an evaluation is under way, whatever the machine's speed. An evaluation on the
+// making thread is never held.
+class HeldProbes {
+public:
+    HeldProbes();
+    ~HeldProbes();
+    HeldProbes(const HeldProbes&) = delete;
+    HeldProbes& operator=(const HeldProbes&) = delete;
+
+    // Lets that many more probe evaluations through.
+    void pass(int evaluations);
+    // The passes not yet taken.
+    int passesLeft() const;
+};
+
+// The fixture groom with its probe reading the time: the timeline shows, and each frame
+// evaluates the probe again.
+std::unique_ptr<GroomDocument> animatedGroom();
+// The animated groom simulating live: its guides pass a WindowGuideProbe "guideProbe" that reads
+// the time into the Simulate "simulate" before the Interpolate, so that each simulated frame runs
+// that probe and each evaluation the strands' probe.
+std::unique_ptr<GroomDocument> animatedSimulationGroom();
 
 // A long command as the export runs one, but leaving background work where it is: refused
 // while busy, then its steps between beginBusy and endBusy, each step's progress callback

@@ -1,0 +1,338 @@
+// Frames shown from the timeline leave the window's thread: on the commit runner, or lent with the
+// session to the worker on a groom that simulates, the shown frame staying until the new one
+// lands and a newer frame replacing one still under way.
+#include "../../ui/tests/qtPrinters.h"
+#include "app/document/GroomDocument.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/FrameScrubber.h"
+#include "app/panels/Timeline.h"
+#include "app/panels/scrubberGeometry.h"
+#include "app/window/MainWindow.h"
+#include "graph/GraphDocument.h"
+#include "session/DetachedEvaluation.h"
+#include "session/GroomSession.h"
+#include "strands/frameRate.h"
+#include "windowFixtures.h"
+
+#include <QLayout>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <thread>
+
+namespace velloran::app {
+namespace {
+
+using windowtest::HeldProbes;
+using windowtest::probesRunning;
+
+// A window that evaluates edits on its runner and long work on its worker, as a user's does.
+class MainWindowTimelineFrames : public ::testing::Test {
+protected:
+    void open(std::unique_ptr<GroomDocument> groom) {
+        window.setAsyncCommits(true);
+        window.setBackgroundWork(true);
+        window.setDocument(std::move(groom));
+        ASSERT_FALSE(timeline()->isHidden()) << "the groom reads the time";
+        // Laid out at the width a shown window gives the bar, for the clicks to land.
+        timeline()->resize(1400, timeline()->sizeHint().height());
+        timeline()->layout()->invalidate();
+        timeline()->layout()->activate();
+    }
+    Timeline* timeline() { return window.views().overlay->timeline(); }
+    QWidget* timelineButton(const char* name) { return timeline()->findChild<QWidget*>(name); }
+    void click(const char* name) { QTest::mouseClick(timelineButton(name), Qt::LeftButton); }
+    // A press and release on the scrubber where it draws the frame; the frame it picked.
+    double scrubTo(double frame) {
+        auto* scrubber = timeline()->findChild<FrameScrubber*>("scrubber");
+        const ScrubberGeometry geometry(scrubber->size(), scrubber->first(), scrubber->last());
+        const QPoint at(int(std::lround(geometry.xOf(frame))), scrubber->height() / 2);
+        QTest::mousePress(scrubber, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(scrubber, Qt::LeftButton, {}, at);
+        return timeline()->frame();
+    }
+    // The frame of the last evaluation the window showed.
+    double shownFrame() {
+        return std::round(secondsToFrames(window.refreshReadings().lastRequest->time,
+                                          window.document()->frameRate()));
+    }
+    // A probe evaluation waits in a probe, away from this thread.
+    bool probeHeldElsewhere() {
+        return QTest::qWaitFor([] { return probesRunning.load() == 1; }) &&
+               windowtest::lastProbeThread.load() != std::this_thread::get_id();
+    }
+    bool busy() { return !window.lender().command().job().isEmpty(); }
+    // A call posted now runs: the window's thread takes events.
+    bool answers() {
+        bool ran = false;
+        QTimer::singleShot(0, &window, [&] { ran = true; });
+        return QTest::qWaitFor([&] { return ran; });
+    }
+    QString simulateText() { return timelineButton("simulate")->property("text").toString(); }
+
+    MainWindow window;
+};
+
+TEST_F(MainWindowTimelineFrames, AFrameLeavesTheWindowsThreadAndTheShownFrameStaysUntilItLands) {
+    open(windowtest::animatedGroom());
+    const double before = shownFrame();
+    const uint64_t shows = window.refreshReadings().evaluationsShown;
+    HeldProbes held;
+    click("skipForward");
+    ASSERT_TRUE(probeHeldElsewhere()) << "the frame evaluated on the window's thread";
+    EXPECT_EQ(timeline()->frame(), 100.0);
+    EXPECT_EQ(window.document()->currentFrame(), 100.0);
+    EXPECT_TRUE(answers());
+    EXPECT_EQ(probesRunning.load(), 1) << "still under way";
+    EXPECT_EQ(shownFrame(), before);
+    EXPECT_EQ(window.refreshReadings().evaluationsShown, shows);
+    EXPECT_EQ(window.refreshReadings().framesShown, 0u);
+
+    held.pass(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.refreshReadings().commitsLanded == 1; }));
+    EXPECT_EQ(shownFrame(), 100.0);
+    EXPECT_EQ(window.refreshReadings().framesShown, 1u);
+    EXPECT_EQ(window.document()->session().lastResult().nodeName, "");
+    EXPECT_EQ(window.document()->session().lastError(), nullptr);
+}
+
+TEST_F(MainWindowTimelineFrames, ANewerFrameReplacesTheOneUnderWay) {
+    open(windowtest::animatedGroom());
+    const double before = shownFrame();
+    HeldProbes held;
+    click("skipForward");
+    ASSERT_TRUE(probeHeldElsewhere());
+    const std::shared_ptr<DetachedEvaluation> last = window.lender().commitRunner().currentJob();
+    ASSERT_NE(last, nullptr);
+
+    const double scrubbed = scrubTo(40);
+    ASSERT_NE(scrubbed, 100.0);
+    EXPECT_EQ(window.document()->currentFrame(), scrubbed);
+    EXPECT_TRUE(last->cancelled.load()) << "the frame under way stops at its next node";
+    EXPECT_NE(window.lender().commitRunner().currentJob(), last);
+    // The stopped frame ends; the newer one then waits in its own probe.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return last->done.load() && probesRunning.load() == 1; }));
+    EXPECT_NE(last->error, nullptr) << "stopped, never shown";
+    EXPECT_EQ(shownFrame(), before);
+
+    held.pass(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.refreshReadings().commitsLanded == 1; }));
+    EXPECT_EQ(shownFrame(), scrubbed);
+    EXPECT_EQ(timeline()->frame(), scrubbed);
+    EXPECT_EQ(window.refreshReadings().framesShown, 1u);
+    EXPECT_EQ(window.lender().commitRunner().currentJob(), nullptr);
+}
+
+// The time is in step with the frame on its way: an edit meanwhile replaces that frame's job on
+// the runner, going on from the nodes it finished, rather than wait for it here.
+TEST_F(MainWindowTimelineFrames, AnEditWhileAFrameIsOnItsWayGoesToTheRunnerAtThatFrame) {
+    open(windowtest::animatedGroom());
+    HeldProbes held;
+    click("skipForward");
+    ASSERT_TRUE(probeHeldElsewhere());
+    const std::shared_ptr<DetachedEvaluation> frame = window.lender().commitRunner().currentJob();
+    const int probeRuns = windowtest::probeRuns.load();
+
+    ASSERT_EQ(window.document()->setParam("color", "melanin", 0.5, true), "");
+    window.graphChanged();
+    EXPECT_TRUE(frame->cancelled.load());
+    EXPECT_EQ(window.lender().commitRunner().jobsStarted(), 2u) << "the edit evaluated here";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.refreshReadings().commitsLanded == 1; }));
+    EXPECT_EQ(windowtest::probeRuns.load(), probeRuns) << "the stopped frame's probe served";
+    EXPECT_EQ(shownFrame(), 100.0);
+    const GraphDocument& live = *window.document()->session().liveGraph();
+    EXPECT_EQ(live.graph.nodeOperatorConst(live.nodeId("color")).params().getNumber("melanin", 0),
+              0.5);
+}
+
+// Played frames do not stop the one under way, which a slow groom would never finish: the newest
+// waits for its landing, the frames passed over count as dropped.
+TEST_F(MainWindowTimelineFrames, APlayedFrameWaitsForTheOneUnderWayAndTheNewestComesNext) {
+    open(windowtest::animatedGroom());
+    double seconds = 0.0;
+    timeline()->setClock([&] { return seconds; });
+    timeline()->setFrame(1);
+    HeldProbes held;
+    timeline()->setPlaying(true);
+    const auto playTo = [&](int frame) {
+        // Half a frame in, so no step lands on a frame's edge.
+        seconds = (frame - 1 + 0.5) / 24.0;
+        timeline()->tick();
+    };
+    playTo(2);
+    ASSERT_TRUE(probeHeldElsewhere());
+    const std::shared_ptr<DetachedEvaluation> second = window.lender().commitRunner().currentJob();
+    playTo(4);
+    playTo(6);
+    EXPECT_EQ(timeline()->frame(), 6.0);
+    EXPECT_EQ(window.lender().commitRunner().currentJob(), second);
+    EXPECT_FALSE(second->cancelled.load());
+    EXPECT_EQ(window.document()->currentFrame(), 2.0) << "the time of the frame under way";
+
+    held.pass(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.refreshReadings().commitsLanded == 1; }));
+    EXPECT_EQ(shownFrame(), 2.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return window.lender().commitRunner().jobsStarted() == 2 && probesRunning.load() == 1;
+    }));
+    EXPECT_EQ(window.document()->currentFrame(), 6.0) << "the newest played frame, not the 4th";
+    held.pass(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.refreshReadings().commitsLanded == 2; }));
+    EXPECT_EQ(shownFrame(), 6.0);
+    timeline()->setPlaying(false);
+    EXPECT_EQ(window.lastMessage(), "Played 2 frames, 3 dropped");
+}
+
+TEST_F(MainWindowTimelineFrames, AFrameThatSimulatesShowsItsProgressAndCancelStopsIt) {
+    open(windowtest::animatedSimulationGroom());
+    const double before = shownFrame();
+    const double beforeOnTimeline = timeline()->frame();
+    const uint64_t shows = window.refreshReadings().evaluationsShown;
+    {
+        HeldProbes held;
+        click("skipForward");
+        ASSERT_TRUE(probeHeldElsewhere()) << "the simulation ran on the window's thread";
+        EXPECT_TRUE(busy());
+        EXPECT_EQ(window.lender().command().job(), "evaluation of frame 100");
+        EXPECT_EQ(simulateText(), "Cancel");
+        EXPECT_EQ(timeline()->simulationProgress(), std::make_pair(0, 100));
+        EXPECT_TRUE(answers());
+        EXPECT_EQ(shownFrame(), before);
+        // Frame by frame until the timeline counts one simulated.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (probesRunning.load() == 1 && held.passesLeft() == 0)
+                    held.pass(1);
+                return timeline()->simulationProgress().first > 0;
+            },
+            20000));
+        EXPECT_TRUE(busy());
+        EXPECT_EQ(timeline()->simulationProgress().second, 100);
+
+        QTest::mouseClick(timelineButton("simulate"), Qt::LeftButton);
+        EXPECT_TRUE(window.lender().command().cancelRequested().load());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }, 20000));
+    EXPECT_TRUE(windowtest::idleAfterLongCommand(window));
+    EXPECT_EQ(simulateText(), "Simulate");
+    EXPECT_EQ(shownFrame(), before);
+    EXPECT_EQ(window.refreshReadings().evaluationsShown, shows);
+    EXPECT_EQ(timeline()->frame(), beforeOnTimeline) << "back to the frame shown";
+    EXPECT_EQ(window.document()->currentFrame(), before);
+    EXPECT_EQ(window.lastMessage(),
+              QStringLiteral("Stopped before frame 100: frame %1 stays shown, the frames "
+                             "simulated stay in the cache")
+                  .arg(beforeOnTimeline));
+    const uint64_t simulated = window.document()->session().simulateNodes().at(0).frames;
+    EXPECT_GT(simulated, 0u);
+    EXPECT_LT(simulated, 100u);
+}
+
+TEST_F(MainWindowTimelineFrames, ANewerFrameReplacesOneThatSimulatesAndLandsInItsPlace) {
+    open(windowtest::animatedSimulationGroom());
+    double scrubbed = 0.0;
+    {
+        HeldProbes held;
+        click("skipForward");
+        ASSERT_TRUE(probeHeldElsewhere());
+        scrubbed = scrubTo(20);
+        ASSERT_NE(scrubbed, 100.0);
+        EXPECT_TRUE(window.lender().command().cancelRequested().load());
+        EXPECT_EQ(window.lender().command().job(), "evaluation of frame 100");
+        // The stopped run ends at its frame's end; the scrubbed frame is lent next.
+        held.pass(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return window.lender().command().job() ==
+                       QStringLiteral("evaluation of frame %1").arg(scrubbed) &&
+                   probesRunning.load() == 1;
+        }));
+        EXPECT_FALSE(window.lender().command().cancelRequested().load());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }, 20000));
+    EXPECT_EQ(shownFrame(), scrubbed);
+    EXPECT_EQ(timeline()->frame(), scrubbed);
+    EXPECT_EQ(window.document()->currentFrame(), scrubbed);
+    EXPECT_EQ(window.refreshReadings().framesShown, 1u);
+    GroomSession& session = window.document()->session();
+    EXPECT_EQ(session.lastError(), nullptr);
+    EXPECT_NE(session.simulationFrames("simulate", int32_t(scrubbed)), nullptr);
+    EXPECT_EQ(session.simulationFrames("simulate", int32_t(scrubbed) + 1), nullptr)
+        << "simulated to the scrubbed frame, not to the stopped one";
+
+    // A simulated frame evaluates on the worker too, and Esc stops it there.
+    {
+        HeldProbes held;
+        const double back = scrubTo(scrubbed / 2);
+        ASSERT_LT(back, scrubbed);
+        ASSERT_TRUE(probeHeldElsewhere());
+        EXPECT_TRUE(busy());
+        EXPECT_EQ(simulateText(), "Simulate") << "nothing to simulate";
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_TRUE(window.lender().command().cancelRequested().load());
+        // The simulation's input check waits in the guides' probe, which no cancel reaches.
+        held.pass(1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }));
+        EXPECT_EQ(shownFrame(), scrubbed);
+        EXPECT_EQ(window.document()->currentFrame(), scrubbed);
+        EXPECT_EQ(window.lastMessage(),
+                  QStringLiteral("Stopped before frame %1: frame %2 stays shown")
+                      .arg(back)
+                      .arg(scrubbed));
+    }
+}
+
+// Played on, a frame one step past the simulated ones evaluates here as before, so that the view
+// turns while the groom plays; a frame further on simulates on the worker.
+TEST_F(MainWindowTimelineFrames, APlayedFrameSimulatesHereOneStepOnAndOnTheWorkerFurther) {
+    open(windowtest::animatedSimulationGroom());
+    // Frame 1 simulated first, on the worker.
+    click("skipBack");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }));
+    ASSERT_EQ(shownFrame(), 1.0);
+    double seconds = 0.0;
+    timeline()->setClock([&] { return seconds; });
+    timeline()->setPlaying(true);
+    const auto playTo = [&](int frame) {
+        seconds = (frame - 1 + 0.5) / 24.0;
+        timeline()->tick();
+    };
+    {
+        HeldProbes held;
+        playTo(2);
+        EXPECT_FALSE(busy());
+        EXPECT_EQ(windowtest::lastProbeThread.load(), std::this_thread::get_id());
+        EXPECT_EQ(shownFrame(), 2.0);
+
+        playTo(6);
+        ASSERT_TRUE(probeHeldElsewhere());
+        EXPECT_EQ(window.lender().command().job(), "evaluation of frame 6");
+        EXPECT_TRUE(timeline()->isPlaying());
+        playTo(7);
+        EXPECT_FALSE(window.lender().command().cancelRequested().load()) << "a played frame waits";
+        held.pass(1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !busy() && shownFrame() == 7.0; }, 20000));
+    }
+    // Cancel on a played frame stops the playback too, the newer played frames with it.
+    {
+        HeldProbes held;
+        playTo(12);
+        ASSERT_TRUE(probeHeldElsewhere());
+        playTo(13);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        held.pass(1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }, 20000));
+    }
+    EXPECT_FALSE(timeline()->isPlaying());
+    EXPECT_EQ(shownFrame(), 7.0);
+    EXPECT_EQ(window.document()->currentFrame(), 7.0);
+    EXPECT_EQ(timeline()->frame(), 7.0);
+    EXPECT_EQ(window.lastMessage(), "Stopped before frame 12: frame 7 stays shown, the frames "
+                                    "simulated stay in the cache");
+}
+
+} // namespace
+} // namespace velloran::app

@@ -9,6 +9,7 @@
 #include "app/panels/scrubberGeometry.h"
 #include "app/window/MainWindow.h"
 #include "graph/GraphDocument.h"
+#include "longCommandFixtures.h"
 #include "session/DetachedEvaluation.h"
 #include "session/GroomSession.h"
 #include "strands/frameRate.h"

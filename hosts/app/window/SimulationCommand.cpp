@@ -178,9 +178,10 @@ void SimulationCommand::clear() {
         return;
     }
     window_.note(MainWindow::tr("Simulation cleared: the next frame shown simulates again"));
-    window_.refresh(false);
     refreshStrips();
     window_.refreshTitle();
+    // The frame shown simulates again from the start: off this thread, as a timeline frame.
+    window_.showTime(window_.document()->currentFrame());
 }
 
 void SimulationCommand::refreshStrips() {

@@ -233,6 +233,26 @@ TEST_F(MainWindowTimelineFrames, AFrameThatSimulatesShowsItsProgressAndCancelSto
     EXPECT_LT(simulated, 100u);
 }
 
+// Clear at a later frame simulates the frame shown again, off the window's thread.
+TEST_F(MainWindowTimelineFrames, AClearedSimulationSimulatesTheFrameShownInTheBackground) {
+    open(windowtest::animatedSimulationGroom());
+    click("skipForward");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }, 60000));
+    ASSERT_EQ(shownFrame(), 100);
+    {
+        HeldProbes held;
+        click("clear");
+        ASSERT_TRUE(probeHeldElsewhere()) << "the simulation ran on the window's thread";
+        EXPECT_TRUE(busy());
+        EXPECT_TRUE(answers());
+        EXPECT_EQ(shownFrame(), 100);
+        held.pass(1000);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }, 60000));
+    EXPECT_TRUE(windowtest::idleAfterLongCommand(window));
+    EXPECT_EQ(window.document()->session().simulateNodes().at(0).frames, 100u);
+}
+
 TEST_F(MainWindowTimelineFrames, ANewerFrameReplacesOneThatSimulatesAndLandsInItsPlace) {
     open(windowtest::animatedSimulationGroom());
     double scrubbed = 0.0;

@@ -61,7 +61,8 @@ void MainWindow::buildPanels() {
     nodeSplitter->addWidget(views_.nodeList);
     nodeSplitter->addWidget(views_.nodeListParams);
     // The list and the node's parameters share the panel's height: a tall window shows more
-    // rows rather than empty space below the parameters.
+    // rows rather than empty space below the parameters. The list is no taller than its rows
+    // (refreshNodeList), so the parameters take what it leaves.
     nodeSplitter->setStretchFactor(0, 1);
     nodeSplitter->setStretchFactor(1, 1);
     views_.overlay->addPanel(1, tr("Node List"), theme::blue(), nodes);

@@ -110,6 +110,9 @@ void MainWindow::refreshNodeList() {
     views_.nodeList->blockSignals(false);
     if (keptRow >= 0)
         views_.nodeList->setCurrentRow(keptRow);
+    QListWidget& list = *views_.nodeList;
+    const int rowHeight = list.count() > 0 ? list.sizeHintForRow(0) : list.fontMetrics().height();
+    list.setMaximumHeight(std::max(list.count(), 1) * rowHeight + 2 * list.frameWidth());
     markNodeList();
 }
 

@@ -47,7 +47,7 @@ void MainWindow::landCommit(bool refreshAfter) {
         if (replaced || (running->preview && !strokeLive()))
             running->cancelled.store(true, std::memory_order_relaxed);
     }
-    const std::shared_ptr<DetachedEvaluation> job = lender_.commitRunner().takeResult();
+    const std::shared_ptr<DetachedEvaluation> job = lender_.takeCommitEvaluation();
     // Landed from a refresh, the refresh itself evaluates the waiting dab.
     const bool dabWaits =
         std::exchange(runners_.firstDabWaits, false) && refreshAfter && strokeLive();
@@ -91,7 +91,7 @@ void MainWindow::landDabs(bool refreshAfter) {
     if (!lender_.sessionFree() || !lender_.dabRunner().currentJob())
         return;
     dabPoll_->stop();
-    const std::shared_ptr<DetachedEvaluation> job = lender_.dabRunner().takeResult();
+    const std::shared_ptr<DetachedEvaluation> job = lender_.takeDabEvaluation();
     {
         std::optional<KeptStrokeGuides> kept;
         if (GroomSession* session = lender_.session()) {
@@ -181,7 +181,7 @@ bool MainWindow::startDabs() {
     if (!job)
         return false;
     try {
-        lender_.dabRunner().start(job);
+        lender_.startDabEvaluation(job);
     } catch (const std::exception&) {
         job->runChained();
         {
@@ -219,7 +219,7 @@ void MainWindow::startCommit() {
     if (!job)
         return;
     try {
-        lender_.commitRunner().start(std::move(job));
+        lender_.startCommitEvaluation(std::move(job));
     } catch (const std::exception&) {
         brushSession_.previewFrame(request);
         return;

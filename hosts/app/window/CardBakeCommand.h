@@ -10,9 +10,9 @@ namespace velloran::app {
 
 class LongCommandHost;
 class WindowRefreshes;
-struct WindowViews;
-struct ShownState;
 struct CardBakeResult;
+struct ShownState;
+struct WindowViews;
 
 // The window's card bake: the Cards panel's Bake and the command line's, run as a long
 // command, then the cards shown. It reaches the window through its host. User-interface

@@ -4,9 +4,9 @@
 
 namespace velloran::app {
 
+class LongCommandHost;
 struct ExportOptions;
 struct ExportOutcome;
-class LongCommandHost;
 struct WindowViews;
 
 // The window's export: the Export panel's button and file choice, and the command line's

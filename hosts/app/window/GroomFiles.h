@@ -11,9 +11,9 @@
 namespace velloran::app {
 
 class GroomDocument;
+class GroomShowing;
 class LongCommandHost;
 class WindowRefreshes;
-class GroomShowing;
 struct WindowViews;
 
 // The window's grooms as files: open, a new groom on a mesh, reload, save and save as, the

@@ -8,9 +8,9 @@
 namespace velloran::app {
 
 class LongCommandHost;
-struct WindowViews;
-struct RefreshReadings;
 class OffscreenRendering;
+struct RefreshReadings;
+struct WindowViews;
 
 // The window's Save Image: the view drawn offscreen frame by frame as a long command (Escape
 // stops it), then written over the file. It reaches the window through its host.

@@ -14,8 +14,8 @@ class SessionLender;
 
 // What a part that starts or lands work (files, export, bake, simulation, transfer, images)
 // needs of the window: the lender, the busy guard around a long command, the view's refresh and
-// how the run was started. The main window gives one; tests give their own. User-interface
-// thread only.
+// how the run was started; the parts that edit the groom shown read it here too. The main window
+// gives one; tests give their own. User-interface thread only.
 class LongCommandHost : public StatusSink {
 public:
     // Holds the groom shown and lends it to one command at a time.

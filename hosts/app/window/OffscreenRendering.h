@@ -9,15 +9,15 @@
 namespace velloran::app {
 
 class GpuLookPreview;
+class GroomRenderer;
 class LongCommandHost;
 class OffscreenView;
 class ViewSettings;
 class WindowRefreshes;
+struct OffscreenResult;
 struct RefreshReadings;
 struct ShownState;
 struct WindowViews;
-class GroomRenderer;
-struct OffscreenResult;
 
 // The view drawn offscreen: pictures of the view as it stands for Save Image, screenshots and
 // benchmarks, and the kept offscreen view the benchmarks draw frame by frame. It reaches the

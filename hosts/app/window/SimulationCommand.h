@@ -4,8 +4,8 @@ namespace velloran::app {
 
 class LongCommandHost;
 class WindowRefreshes;
-struct WindowViews;
 struct SimulationOutcome;
+struct WindowViews;
 
 // The window's simulation runs and bakes, as long commands with the timeline's Cancel, and
 // the timeline's cache strips and Clear. It reaches the window through its host.

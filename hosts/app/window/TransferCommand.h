@@ -14,10 +14,10 @@ enum class TransferMethod : int32_t;
 namespace velloran::app {
 
 class GroomDocument;
-class LongCommandHost;
-class WindowRefreshes;
 class GroomShowing;
+class LongCommandHost;
 class TransferWindow;
+class WindowRefreshes;
 struct RefreshReadings;
 struct TransferOutcome;
 

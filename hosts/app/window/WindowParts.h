@@ -25,17 +25,17 @@ class QWidget;
 
 namespace velloran::app {
 
-class GroomShowing;
-class LongCommandHost;
 class BrushSession;
 class GpuLookPreview;
-class WindowModes;
-struct HelpSources;
-struct WindowActions;
+class GroomShowing;
+class LongCommandHost;
 class TransferWindow;
+class WindowModes;
 class WindowRefreshes;
+struct HelpSources;
 struct RefreshReadings;
 struct ShownState;
+struct WindowActions;
 struct WindowViews;
 
 // The main window's parts, each one concern of the window: the commands and panels behind its
@@ -46,9 +46,10 @@ struct WindowParts {
     // belong to. `gpuPreviewChosen`: set once a command or a user chose the GPU preview.
     WindowParts(QWidget& window, LongCommandHost& host, WindowRefreshes& refreshes,
                 GroomShowing& showing, WindowModes& modes, WindowViews& views, ShownState& shown,
-                RefreshReadings& readings, const WindowActions& actions, const HelpSources& help,
-                const QString& noticesFile, BrushSession& brushSession, GpuLookPreview& gpuPreview,
-                bool& gpuPreviewChosen, std::unique_ptr<OffscreenView>& offscreen,
+                RefreshReadings& readings, const WindowActions& actions,
+                const HelpSources& helpSources, const QString& noticesFile,
+                BrushSession& brushSession, GpuLookPreview& gpuPreview, bool& gpuPreviewChosen,
+                std::unique_ptr<OffscreenView>& offscreenView,
                 TransferWindow* const& transferWindow);
 
     WindowPresets presets;

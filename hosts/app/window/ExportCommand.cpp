@@ -144,7 +144,7 @@ void ExportCommand::run() {
     exportTo(exportFormatKey(panel->format()), path, panel->options());
 }
 
-void ExportCommand::chooseFile() {
+void ExportCommand::chooseExportFile() {
     ExportPanel* panel = views_.overlay->exportPanel();
     const QString chosen = host_.fileAsk().pathToSave(MainWindow::tr("Export"), panel->outputPath(),
                                                       MainWindow::tr("All files (*)"));

@@ -24,7 +24,7 @@ public:
     // while the panel exports.
     void run();
     // Asks for the Export panel's output path; a cancel keeps the old one.
-    void chooseFile();
+    void chooseExportFile();
 
 private:
     void endPanelBusy();

@@ -47,7 +47,7 @@ void WindowPicture::capture(const std::function<void(const QImage&)>& done) {
             const QImage base = size.isEmpty() ? QImage()
                                                : offscreen_.render(size, 1, nullptr, nullptr,
                                                                    nullptr, nullptr, nullptr);
-            done(compose(base));
+            done(composeWindowImage(base));
         });
         return;
     }
@@ -64,11 +64,11 @@ void WindowPicture::capture(const std::function<void(const QImage&)>& done) {
                 return;
             QObject::disconnect(*connection);
             once->deleteLater();
-            QTimer::singleShot(500, &owner_, [this, done] { done(compose(QImage())); });
+            QTimer::singleShot(500, &owner_, [this, done] { done(composeWindowImage(QImage())); });
         });
 }
 
-QImage WindowPicture::compose(const QImage& base) const {
+QImage WindowPicture::composeWindowImage(const QImage& base) const {
     const QSize size = overlayPictureSize(*views_.overlay);
     if (size.isEmpty())
         return {};

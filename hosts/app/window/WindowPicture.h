@@ -38,7 +38,7 @@ public:
     // The overlay's size x device pixel ratio: `base` (null: the viewport's framebuffer)
     // stretched over it, the visible overlay children and then the menu snapshots painted on
     // top. Null for an overlay of no size.
-    QImage compose(const QImage& base) const;
+    QImage composeWindowImage(const QImage& base) const;
     // "presets" (any case): opens the presets menu down to the first Add-ons preset and grabs
     // each open level. False, reporting it, for any other name.
     bool showMenu(const QString& name);

@@ -79,7 +79,7 @@ void MainWindow::wireTimeline() {
     connect(exportPanel, &ExportPanel::exportRequested, this,
             [this] { parts_.exportCommand.run(); });
     connect(exportPanel, &ExportPanel::browseRequested, this,
-            [this] { parts_.exportCommand.chooseFile(); });
+            [this] { parts_.exportCommand.chooseExportFile(); });
     connect(exportPanel, &ExportPanel::saveRequested, this, [this] { parts_.files.save(); });
     connect(exportPanel, &ExportPanel::saveAsRequested, this, [this] { parts_.files.saveAs(); });
 }

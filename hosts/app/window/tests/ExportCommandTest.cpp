@@ -374,5 +374,25 @@ TEST(ExportCommandOnTestHost, WritesUnderTheBusyGuardOrSaysWhyNot) {
     EXPECT_TRUE(host.lender().sessionFree());
 }
 
+// In the background the export starts, holds the groom until it lands on the host's thread, and
+// only then ends the command and says what it wrote.
+TEST(ExportCommandOnTestHost, InTheBackgroundLandsOnTheHostsThread) {
+    windowtest::ScratchFolder folder;
+    windowtest::TestPartHost host;
+    host.background = true;
+    ExportCommand command(host, host.views);
+    host.show(windowtest::fixtureGroom({}, false));
+    const QString path = folder.file("hair.abc");
+    ASSERT_TRUE(command.exportTo("alembic", path, {})) << host.lastMessage().toStdString();
+    EXPECT_FALSE(host.lender().sessionFree());
+    EXPECT_TRUE(host.views.overlay->exportPanel()->busy());
+    EXPECT_EQ(host.ended, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.lender().sessionFree(); }, 20000));
+    EXPECT_EQ(host.ended, 1);
+    EXPECT_FALSE(host.views.overlay->exportPanel()->busy());
+    EXPECT_TRUE(host.lastMessage().startsWith("Wrote 1 frame")) << host.lastMessage().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
 } // namespace
 } // namespace velloran::app

@@ -77,6 +77,31 @@ void SessionLender::replaceDocument(std::unique_ptr<GroomDocument> next) {
 
 void SessionLender::sessionReplaced() { emit documentReplaced(document_.get(), document_.get()); }
 
+void SessionLender::startCommitEvaluation(std::shared_ptr<DetachedEvaluation> job) {
+    commitRunner_.start(std::move(job));
+}
+
+std::shared_ptr<DetachedEvaluation> SessionLender::takeCommitEvaluation() {
+    return commitRunner_.takeResult();
+}
+
+void SessionLender::startDabEvaluation(std::shared_ptr<DetachedEvaluation> job) {
+    dabRunner_.start(std::move(job));
+}
+
+std::shared_ptr<DetachedEvaluation> SessionLender::takeDabEvaluation() {
+    return dabRunner_.takeResult();
+}
+
+void SessionLender::setEvaluationThreads(uint64_t threads) {
+    commitRunner_.threadCount = threads;
+    dabRunner_.threadCount = threads;
+}
+
+void SessionLender::castOcclusion(std::vector<OcclusionQueue::Job> jobs, bool background) {
+    occlusion_.cast(std::move(jobs), background);
+}
+
 QString SessionLender::refusal(const QString& action, const QString& whileLoading) const {
     if (command_.busy())
         return tr("Wait for the %1 to finish (or Cancel it) before %2").arg(command_.job(), action);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -42,7 +43,7 @@ public:
     // Stops the work and waits for its workers before the document goes.
     ~SessionLender() override;
 
-    // --- The shown groom ---
+    // --- Owning the shown groom, and the work that reads it beside the window ---
 
     GroomDocument* document() const { return document_.get(); }
     // The shown groom's session, for the window's thread: null without a groom, and null while
@@ -56,16 +57,33 @@ public:
     // The shown document's session was replaced in place (a transfer landed): documentReplaced
     // with the same document twice.
     void sessionReplaced();
-
-    // --- Who holds the session ---
-
     // The window may read the session: no long command holds it.
     bool sessionFree() const { return !command_.busy(); }
     // Empty while the window may edit the groom; else why not, ending "before <action>"
     // (`whileLoading` instead, when given, while another groom is being made).
     QString refusal(const QString& action, const QString& whileLoading = {}) const;
+    // Frees what the window no longer holds off its thread, after what was handed before.
+    template <class T>
+    void release(std::unique_ptr<T> object) {
+        released_.release(std::move(object));
+    }
+    // The commit and dab evaluations: detached copies of the graph evaluated on their runners,
+    // whose results the window takes on its thread. Starting one joins the runner's previous
+    // job first; taking waits for a running one, and is null with none.
+    void startCommitEvaluation(std::shared_ptr<DetachedEvaluation> job);
+    std::shared_ptr<DetachedEvaluation> takeCommitEvaluation();
+    void startDabEvaluation(std::shared_ptr<DetachedEvaluation> job);
+    std::shared_ptr<DetachedEvaluation> takeDabEvaluation();
+    // The threads each runner's evaluation uses (0: all).
+    void setEvaluationThreads(uint64_t threads);
+    const EvaluationThread& commitRunner() const { return commitRunner_; }
+    const EvaluationThread& dabRunner() const { return dabRunner_; }
+    // Casts the props' and eyes' occlusion, on a worker when `background` is set (it reads only
+    // meshes: lent nothing); occlusionLanded once written.
+    void castOcclusion(std::vector<OcclusionQueue::Job> jobs, bool background);
+    const OcclusionQueue& occlusion() const { return occlusion_; }
 
-    // --- Long commands: the session is lent from begin to end ---
+    // --- Lending it to one long command, from begin to end ---
 
     // Lends the session to the command (its words end every refusal) with the widget that stays
     // live to cancel it; an earlier cancel or close is forgotten. False, nothing begun, while a
@@ -85,7 +103,7 @@ public:
     // Set by cancelCommand, for work that polls rather than reports.
     const std::atomic<bool>* stopFlag() const { return worker_.stopFlag(); }
 
-    // --- Another groom being made ---
+    // --- Making another groom, the shown one staying meanwhile ---
 
     // Makes and evaluates a groom on a worker; `landed` gets it on the context's thread unless
     // it was cancelled first. `action` names the making in refusals ("Opening a.groom"). False
@@ -96,23 +114,6 @@ public:
     void cancelLoad();
     bool loading() const { return load_.running(); }
     const QString& loadAction() const { return loadAction_; }
-
-    // --- Work beside the session ---
-
-    // Frees what the window no longer holds off its thread, after what was handed before.
-    template <class T>
-    void release(std::unique_ptr<T> object) {
-        released_.release(std::move(object));
-    }
-
-    // Reads only meshes: lent nothing.
-    OcclusionQueue& occlusion() { return occlusion_; }
-    const OcclusionQueue& occlusion() const { return occlusion_; }
-    // Evaluate detached copies of the graph; their results land on the window's thread.
-    EvaluationThread& commitRunner() { return commitRunner_; }
-    const EvaluationThread& commitRunner() const { return commitRunner_; }
-    EvaluationThread& dabRunner() { return dabRunner_; }
-    const EvaluationThread& dabRunner() const { return dabRunner_; }
 
     // What a slip reports: a read of the session while a command holds it. Logged by default,
     // and fatal where VELLORAN_SLIPS_ABORT is set (the tests set it); a handler replaces both.

@@ -1,6 +1,10 @@
 #include "app/window/CardBakeCommand.h"
 
+#include "app/window/LongCommandHost.h"
 #include "app/window/MainWindow.h"
+#include "app/window/ShownState.h"
+#include "app/window/WindowRefreshes.h"
+#include "app/window/WindowViews.h"
 
 #include "app/document/GroomDocument.h"
 #include "app/lending/BackgroundCommand.h"
@@ -23,47 +27,47 @@
 namespace velloran::app {
 
 void CardBakeCommand::bake() {
-    if (!window_.document())
+    if (!host_.document())
         return;
     // Empty folder and name are the document's defaults, looked up where a failure is
     // reported.
-    bakeTo({}, {}, window_.views_.overlay->cardsPanel()->atlasSize(),
-           window_.views_.overlay->cardsPanel()->bakeScale());
+    bakeTo({}, {}, views_.overlay->cardsPanel()->atlasSize(),
+           views_.overlay->cardsPanel()->bakeScale());
 }
 
 bool CardBakeCommand::bakeTo(const QString& folder, const QString& name, int resolution,
                              float occlusion) {
-    if (window_.refuseIfBusy(MainWindow::tr("baking the cards")))
+    if (host_.refuseIfBusy(MainWindow::tr("baking the cards")))
         return false;
-    window_.landPending();
-    if (!window_.document()) {
-        window_.report(MainWindow::tr("No groom open to bake cards from"), true);
+    host_.landPending();
+    if (!host_.document()) {
+        host_.report(MainWindow::tr("No groom open to bake cards from"), true);
         return false;
     }
-    CardsPanel* panel = window_.views_.overlay->cardsPanel();
+    CardsPanel* panel = views_.overlay->cardsPanel();
     std::string folderUsed;
     std::string nameUsed;
     try {
         folderUsed =
-            folder.isEmpty() ? window_.document()->defaultCardsFolder() : folder.toStdString();
-        nameUsed = name.isEmpty() ? window_.document()->defaultExportName() : name.toStdString();
+            folder.isEmpty() ? host_.document()->defaultCardsFolder() : folder.toStdString();
+        nameUsed = name.isEmpty() ? host_.document()->defaultExportName() : name.toStdString();
     } catch (const std::exception& error) {
         // Nothing started yet: the end's failure branch says it.
         return finish({}, QString::fromUtf8(error.what()), 0, {});
     }
     panel->setBusy(true);
-    if (!window_.beginBusy(MainWindow::tr("card bake"),
-                           panel->findChild<QWidget*>(QStringLiteral("bakeMaps")))) {
+    if (!host_.beginBusy(MainWindow::tr("card bake"),
+                         panel->findChild<QWidget*>(QStringLiteral("bakeMaps")))) {
         panel->setBusy(false);
         return false;
     }
-    if (window_.backgroundWork_) {
+    if (host_.backgroundWork()) {
         auto bake = std::make_shared<CardBakeResult>();
         auto error = std::make_shared<QString>();
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
-        GroomDocument* baked = window_.document();
-        window_.lender_.lend(
+        GroomDocument* baked = host_.document();
+        host_.lender().lend(
             [=](const BackgroundCommand::Progress& progress) {
                 try {
                     *bake = baked->bakeCards(folderUsed, nameUsed, resolution, occlusion, progress);
@@ -80,13 +84,13 @@ bool CardBakeCommand::bakeTo(const QString& folder, const QString& name, int res
     LongCommandScope scope([this] { endPanelBusy(); });
     const ExportProgress progress = [this, panel](std::size_t done, std::size_t total) {
         panel->setBakeProgress(done, total);
-        return eventsThenContinue(window_.lender_.command().cancelRequested());
+        return eventsThenContinue(host_.lender().command().cancelRequested());
     };
     CardBakeResult bake;
     QString error;
     try {
         const LentWork lent;
-        bake = window_.document()->bakeCards(folderUsed, nameUsed, resolution, occlusion, progress);
+        bake = host_.document()->bakeCards(folderUsed, nameUsed, resolution, occlusion, progress);
     } catch (const std::exception& failure) {
         error = QString::fromUtf8(failure.what());
     }
@@ -95,33 +99,33 @@ bool CardBakeCommand::bakeTo(const QString& folder, const QString& name, int res
 }
 
 void CardBakeCommand::endPanelBusy() {
-    window_.views_.overlay->cardsPanel()->setBusy(false);
-    window_.endBusy();
+    views_.overlay->cardsPanel()->setBusy(false);
+    host_.endBusy();
 }
 
 bool CardBakeCommand::finish(const CardBakeResult& bake, const QString& error, qint64 bakeMs,
                              const std::string& folderUsed) {
     endPanelBusy();
-    CardsPanel* panel = window_.views_.overlay->cardsPanel();
+    CardsPanel* panel = views_.overlay->cardsPanel();
     if (!error.isEmpty()) {
-        window_.report(MainWindow::tr("Cannot bake the cards: %1").arg(error), true);
+        host_.report(MainWindow::tr("Cannot bake the cards: %1").arg(error), true);
         panel->setBakeStatus(MainWindow::tr("Bake failed: %1").arg(error));
         return false;
     }
     if (bake.stopped) {
-        window_.note(MainWindow::tr("Stopped the card bake: nothing was written"));
+        host_.note(MainWindow::tr("Stopped the card bake: nothing was written"));
         panel->setBakeStatus(MainWindow::tr("Bake stopped"));
         return false;
     }
-    window_.shown_.cards.surface.reset();
-    window_.shown_.cards.bakeKey.clear();
-    window_.applyScene();
+    shown_.cards.surface.reset();
+    shown_.cards.bakeKey.clear();
+    refreshes_.applyScene();
     panel->setShowCards(true);
-    window_.refresh(false);
+    host_.refresh(false);
     panel->refresh();
-    window_.refreshCards();
+    refreshes_.refreshCards();
     // Last, so that the time the cards take to show does not use up the status line's.
-    window_.note(
+    host_.note(
         MainWindow::tr("Baked %1 (%2) at %3 px in %4 ms to %5")
             .arg(countText(bake.cards, MainWindow::tr("card"), MainWindow::tr("cards")),
                  countText(bake.textures, MainWindow::tr("texture"), MainWindow::tr("textures")),

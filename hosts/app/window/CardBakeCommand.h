@@ -8,15 +8,20 @@
 
 namespace velloran::app {
 
-class MainWindow;
+class LongCommandHost;
+class WindowRefreshes;
 struct CardBakeResult;
+struct ShownState;
+struct WindowViews;
 
 // The window's card bake: the Cards panel's Bake and the command line's, run as a long
-// command, then the cards shown. Part of the window, which it reaches whole. User-interface
+// command, then the cards shown. It reaches the window through its host. User-interface
 // thread only.
 class CardBakeCommand {
 public:
-    explicit CardBakeCommand(MainWindow& window) : window_(window) {}
+    CardBakeCommand(LongCommandHost& host, WindowRefreshes& refreshes, WindowViews& views,
+                    ShownState& shown)
+        : host_(host), refreshes_(refreshes), views_(views), shown_(shown) {}
 
     // Bakes the cards' maps into the folder (empty: the document's default) under the name
     // (empty: the default export name), cancellable from the Cards panel, then shows the
@@ -31,7 +36,10 @@ private:
     bool finish(const CardBakeResult& bake, const QString& error, qint64 bakeMs,
                 const std::string& folderUsed);
 
-    MainWindow& window_;
+    LongCommandHost& host_;
+    WindowRefreshes& refreshes_;
+    WindowViews& views_;
+    ShownState& shown_;
 };
 
 } // namespace velloran::app

@@ -1,6 +1,8 @@
 #include "app/window/ExportCommand.h"
 
+#include "app/window/LongCommandHost.h"
 #include "app/window/MainWindow.h"
+#include "app/window/WindowViews.h"
 
 #include "app/document/GroomDocument.h"
 #include "app/lending/BackgroundCommand.h"
@@ -38,22 +40,21 @@ constexpr std::array<DocumentExport, 6> documentExports = {
 
 bool ExportCommand::exportTo(const QString& target, const QString& path,
                              const ExportOptions& options) {
-    if (window_.refuseIfBusy(MainWindow::tr("starting another export"),
-                             MainWindow::tr("exporting")))
+    if (host_.refuseIfBusy(MainWindow::tr("starting another export"), MainWindow::tr("exporting")))
         return false;
-    window_.landPending();
-    if (!window_.document()) {
-        window_.report(MainWindow::tr("No groom open to export to %1").arg(path), true);
+    host_.landPending();
+    if (!host_.document()) {
+        host_.report(MainWindow::tr("No groom open to export to %1").arg(path), true);
         return false;
     }
-    ExportPanel* panel = window_.views_.overlay->exportPanel();
+    ExportPanel* panel = views_.overlay->exportPanel();
     if (panel->busy()) {
-        window_.report(MainWindow::tr("An export is running"), true);
+        host_.report(MainWindow::tr("An export is running"), true);
         return false;
     }
     int index = 0;
     if (!isExportFormat(target.toLower(), &index)) {
-        window_.report(
+        host_.report(
             MainWindow::tr("No export target '%1' (alembic, usd, unreal, unity, cards, maps)")
                 .arg(target),
             true);
@@ -61,22 +62,22 @@ bool ExportCommand::exportTo(const QString& target, const QString& path,
     }
     panel->setFormat(index);
     panel->setOutputPath(path);
-    if (window_.views_.overlay->timeline()->isPlaying())
-        window_.views_.overlay->timeline()->setPlaying(false);
+    if (views_.overlay->timeline()->isPlaying())
+        views_.overlay->timeline()->setPlaying(false);
 
     panel->setBusy(true);
-    if (!window_.beginBusy(MainWindow::tr("export"),
-                           panel->findChild<QWidget*>(QStringLiteral("export")))) {
+    if (!host_.beginBusy(MainWindow::tr("export"),
+                         panel->findChild<QWidget*>(QStringLiteral("export")))) {
         panel->setBusy(false);
         return false;
     }
     const DocumentExport run = documentExports[size_t(index)];
     const std::string file = path.toStdString();
-    if (window_.backgroundWork_) {
+    if (host_.backgroundWork()) {
         auto outcome = std::make_shared<ExportOutcome>();
         outcome->clock.start();
-        GroomDocument* exported = window_.document();
-        window_.lender_.lend(
+        GroomDocument* exported = host_.document();
+        host_.lender().lend(
             [exported, run, file, options, outcome](const BackgroundCommand::Progress& progress) {
                 try {
                     outcome->result = (exported->*run)(file, options, progress);
@@ -96,11 +97,11 @@ bool ExportCommand::exportTo(const QString& target, const QString& path,
                                                                     std::size_t total) {
         if (pacer.due(done, total, outcome.clock.elapsed()))
             panel->setProgress(done, total);
-        return eventsThenContinue(window_.lender_.command().cancelRequested());
+        return eventsThenContinue(host_.lender().command().cancelRequested());
     };
     try {
         const LentWork lent;
-        outcome.result = (window_.document()->*run)(file, options, progress);
+        outcome.result = (host_.document()->*run)(file, options, progress);
     } catch (const std::exception& error) {
         outcome.error = QString::fromUtf8(error.what());
     }
@@ -109,44 +110,44 @@ bool ExportCommand::exportTo(const QString& target, const QString& path,
 }
 
 void ExportCommand::endPanelBusy() {
-    window_.views_.overlay->exportPanel()->setBusy(false);
-    window_.endBusy();
+    views_.overlay->exportPanel()->setBusy(false);
+    host_.endBusy();
 }
 
 bool ExportCommand::finish(int index, const QString& path, const ExportOutcome& outcome) {
     endPanelBusy();
-    ExportPanel* panel = window_.views_.overlay->exportPanel();
+    ExportPanel* panel = views_.overlay->exportPanel();
     if (!outcome.error.isEmpty()) {
         panel->setStatus(MainWindow::tr("Export failed: %1").arg(outcome.error), true);
-        window_.report(MainWindow::tr("Cannot export: %1").arg(withPathNamed(outcome.error, path)),
-                       true);
-        window_.refresh(true);
+        host_.report(MainWindow::tr("Cannot export: %1").arg(withPathNamed(outcome.error, path)),
+                     true);
+        host_.refresh(true);
         return false;
     }
     const QString message =
         exportMessage(index, outcome.result, double(outcome.clock.nsecsElapsed()) / 1e9, path);
     panel->setStatus(message, false);
-    window_.note(message);
-    window_.refresh(true);
+    host_.note(message);
+    host_.refresh(true);
     return !outcome.result.stopped;
 }
 
 void ExportCommand::run() {
-    ExportPanel* panel = window_.views_.overlay->exportPanel();
-    if (!window_.document() || panel->busy())
+    ExportPanel* panel = views_.overlay->exportPanel();
+    if (!host_.document() || panel->busy())
         return;
     const QString path = panel->outputPath();
     if (path.isEmpty()) {
-        window_.report(MainWindow::tr("Name the output file first (or pick one with ...)"), true);
+        host_.report(MainWindow::tr("Name the output file first (or pick one with ...)"), true);
         return;
     }
     exportTo(exportFormatKey(panel->format()), path, panel->options());
 }
 
-void ExportCommand::chooseFile() {
-    ExportPanel* panel = window_.views_.overlay->exportPanel();
-    const QString chosen = window_.fileAsk_.pathToSave(
-        MainWindow::tr("Export"), panel->outputPath(), MainWindow::tr("All files (*)"));
+void ExportCommand::chooseExportFile() {
+    ExportPanel* panel = views_.overlay->exportPanel();
+    const QString chosen = host_.fileAsk().pathToSave(MainWindow::tr("Export"), panel->outputPath(),
+                                                      MainWindow::tr("All files (*)"));
     if (!chosen.isEmpty())
         panel->setOutputPath(chosen);
 }

@@ -4,16 +4,17 @@
 
 namespace velloran::app {
 
+class LongCommandHost;
 struct ExportOptions;
 struct ExportOutcome;
-class MainWindow;
+struct WindowViews;
 
 // The window's export: the Export panel's button and file choice, and the command line's
-// export, run as a long command. Part of the window, which it reaches whole. User-interface
+// export, run as a long command. It reaches the window through its host. User-interface
 // thread only.
 class ExportCommand {
 public:
-    explicit ExportCommand(MainWindow& window) : window_(window) {}
+    ExportCommand(LongCommandHost& host, WindowViews& views) : host_(host), views_(views) {}
 
     // Writes the open groom as the target (a key of the Export panel's table, in any case) to
     // the path under the busy guard, the panel showing the progress and its button cancelling;
@@ -23,14 +24,15 @@ public:
     // while the panel exports.
     void run();
     // Asks for the Export panel's output path; a cancel keeps the old one.
-    void chooseFile();
+    void chooseExportFile();
 
 private:
     void endPanelBusy();
     // The end of an export either way: the panel, the status line and a refresh.
     bool finish(int index, const QString& path, const ExportOutcome& outcome);
 
-    MainWindow& window_;
+    LongCommandHost& host_;
+    WindowViews& views_;
 };
 
 } // namespace velloran::app

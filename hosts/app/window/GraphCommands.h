@@ -4,14 +4,17 @@
 
 namespace velloran::app {
 
-class MainWindow;
+class LongCommandHost;
+class WindowRefreshes;
+struct WindowViews;
 
 // The command line's edits and views of the node graph: a parameter, a bypass, the selected
-// node and the add-node search. Part of the window, which it reaches whole. User-interface
+// node and the add-node search. It reaches the window through its host. User-interface
 // thread only.
 class GraphCommands {
 public:
-    explicit GraphCommands(MainWindow& window) : window_(window) {}
+    GraphCommands(LongCommandHost& host, WindowRefreshes& refreshes, WindowViews& views)
+        : host_(host), refreshes_(refreshes), views_(views) {}
 
     // "node.param=value", the value read as JSON, else taken as text.
     bool setParam(const QString& text);
@@ -22,7 +25,9 @@ public:
     bool showSearch(const QString& text);
 
 private:
-    MainWindow& window_;
+    LongCommandHost& host_;
+    WindowRefreshes& refreshes_;
+    WindowViews& views_;
 };
 
 } // namespace velloran::app

@@ -2,7 +2,9 @@
 
 #include "app/document/GroomDocument.h"
 #include "app/lookdev/LookSettings.h"
+#include "app/window/LongCommandHost.h"
 #include "app/window/MainWindow.h"
+#include "app/window/WindowRefreshes.h"
 #include "app/window/lastNodeOfType.h"
 
 #include <utility>
@@ -14,20 +16,20 @@ bool GroomColorEdits::takeLanding() { return std::exchange(landing_, false); }
 bool GroomColorEdits::refused(const std::string& error) {
     if (error.empty())
         return false;
-    window_.report(QString::fromStdString(error), true);
-    window_.refreshHairColor();
+    host_.report(QString::fromStdString(error), true);
+    refreshes_.refreshHairColor();
     return true;
 }
 
 bool GroomColorEdits::recordDrag(const std::string& node, const std::string& param) {
     dragging_ = false;
-    GroomDocument& document = *window_.document();
+    GroomDocument& document = *host_.document();
     return !refused(
         document.recordParamChange(node, param, before_, document.paramValue(node, param)));
 }
 
 void GroomColorEdits::edited(const std::string& param, const nlohmann::json& value, bool live) {
-    GroomDocument* document = window_.document();
+    GroomDocument* document = host_.document();
     const std::string node = lastNodeOfType(document, "HairColor");
     if (!document || node.empty())
         return;
@@ -43,7 +45,7 @@ void GroomColorEdits::edited(const std::string& param, const nlohmann::json& val
         // one step, so the next drag starts from its own value and nothing stays un-undoable.
         if (!live && dragging_) {
             recordDrag(node, param);
-            window_.refreshUndoRedo();
+            refreshes_.refreshUndoRedo();
         }
         refused(error);
         return;
@@ -59,25 +61,25 @@ void GroomColorEdits::edited(const std::string& param, const nlohmann::json& val
     }
     landing_ = true;
     if (live)
-        window_.refresh(true);
+        host_.refresh(true);
     else
-        window_.graphChanged();
+        refreshes_.graphChanged();
 }
 
 void GroomColorEdits::modeChosen(const std::string& mode) {
-    GroomDocument* document = window_.document();
+    GroomDocument* document = host_.document();
     const std::string node = lastNodeOfType(document, "HairColor");
     if (!document || node.empty())
         return;
     const std::string error = document->setParam(node, "mode", mode, true);
     if (!error.empty())
-        window_.report(QString::fromStdString(error), true);
+        host_.report(QString::fromStdString(error), true);
     landing_ = true;
-    window_.graphChanged();
+    refreshes_.graphChanged();
 }
 
 void GroomColorEdits::swatchChosen(const std::string& preset) {
-    GroomDocument* document = window_.document();
+    GroomDocument* document = host_.document();
     const std::string node = lastNodeOfType(document, "HairColor");
     if (!document || node.empty())
         return;
@@ -93,7 +95,7 @@ void GroomColorEdits::swatchChosen(const std::string& preset) {
     });
     if (!refused(error)) {
         landing_ = true;
-        window_.graphChanged();
+        refreshes_.graphChanged();
     }
 }
 

@@ -6,14 +6,16 @@
 
 namespace velloran::app {
 
-class MainWindow;
+class LongCommandHost;
+class WindowRefreshes;
 
 // The Look card's edits of the groom's colour, made on its last HairColor node: a drag is one
 // undo step from its start's value, a refused value is reported and the card shows the node's
 // values again. Nothing without a groom or such a node. User-interface thread only.
 class GroomColorEdits {
 public:
-    explicit GroomColorEdits(MainWindow& window) : window_(window) {}
+    GroomColorEdits(LongCommandHost& host, WindowRefreshes& refreshes)
+        : host_(host), refreshes_(refreshes) {}
 
     // `live`: a drag's step; its release (or a single edit) is not live.
     void edited(const std::string& param, const nlohmann::json& value, bool live);
@@ -31,7 +33,8 @@ private:
     // The drag's live values as one undo step; false, reporting it, when refused.
     bool recordDrag(const std::string& node, const std::string& param);
 
-    MainWindow& window_;
+    LongCommandHost& host_;
+    WindowRefreshes& refreshes_;
     bool dragging_ = false;
     bool landing_ = false;
     nlohmann::json before_;

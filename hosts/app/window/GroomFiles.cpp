@@ -1,6 +1,10 @@
 #include "app/window/GroomFiles.h"
 
+#include "app/window/GroomShowing.h"
+#include "app/window/LongCommandHost.h"
 #include "app/window/MainWindow.h"
+#include "app/window/WindowRefreshes.h"
+#include "app/window/WindowViews.h"
 
 #include "app/document/GroomDocument.h"
 #include "app/meshfile/readMeshFile.h"
@@ -25,16 +29,16 @@ QString fileNameOf(const std::string& path) {
 
 // Writes the groom to the path and says how it went; the caller's title follows either way. True
 // when it was written.
-bool saveGroomTo(MainWindow& window, const QString& path) {
+bool saveGroomTo(LongCommandHost& host, const QString& path) {
     bool saved = false;
     try {
-        window.document()->save(path.toStdString());
-        window.note(MainWindow::tr("Saved %1").arg(QFileInfo(path).fileName()));
+        host.document()->save(path.toStdString());
+        host.note(MainWindow::tr("Saved %1").arg(QFileInfo(path).fileName()));
         saved = true;
     } catch (const std::exception& error) {
-        window.report(MainWindow::tr("Cannot save: %1. Try Save As to another folder")
-                          .arg(QString::fromUtf8(error.what())),
-                      true);
+        host.report(MainWindow::tr("Cannot save: %1. Try Save As to another folder")
+                        .arg(QString::fromUtf8(error.what())),
+                    true);
     }
     return saved;
 }
@@ -48,25 +52,25 @@ bool GroomFiles::openPath(const QString& path) {
 }
 
 bool GroomFiles::openGroom(const QString& path) {
-    if (window_.refuseIfBusy(MainWindow::tr("opening a groom")))
+    if (host_.refuseIfBusy(MainWindow::tr("opening a groom")))
         return false;
     const std::string file = path.toStdString();
     const GroomMaking making{
         MainWindow::tr("Opening %1").arg(QFileInfo(path).fileName()),
         [file](const std::atomic<bool>& stop) { return GroomDocument::open(file, &stop); },
         [this, path](const QString& error) {
-            window_.report(
+            host_.report(
                 MainWindow::tr("Cannot open the groom: %1").arg(withPathNamed(error, path)), true);
         },
         [this, path] {
             showOpened(path);
-            window_.note(MainWindow::tr("Opened %1").arg(QFileInfo(path).fileName()));
+            host_.note(MainWindow::tr("Opened %1").arg(QFileInfo(path).fileName()));
         }};
     return makeGroom(making);
 }
 
 bool GroomFiles::newGroom(const QString& meshPath, std::function<void()> afterLanding) {
-    if (window_.refuseIfBusy(MainWindow::tr("starting a new groom")))
+    if (host_.refuseIfBusy(MainWindow::tr("starting a new groom")))
         return false;
     const std::string path = meshPath.toStdString();
     const bool alembic = QFileInfo(meshPath).suffix().toLower() == "abc";
@@ -77,14 +81,14 @@ bool GroomFiles::newGroom(const QString& meshPath, std::function<void()> afterLa
                            : GroomDocument::fromMesh(readMeshFile(path), path, &stop);
         },
         [this, meshPath](const QString& error) {
-            window_.report(MainWindow::tr("Cannot make a groom on the mesh: %1")
-                               .arg(withPathNamed(error, meshPath)),
-                           true);
+            host_.report(MainWindow::tr("Cannot make a groom on the mesh: %1")
+                             .arg(withPathNamed(error, meshPath)),
+                         true);
         },
         [this, meshPath, afterLanding = std::move(afterLanding)] {
             showOpened(meshPath);
-            window_.note(MainWindow::tr("New groom on %1").arg(QFileInfo(meshPath).fileName()));
-            window_.views_.overlay->showStartHint(true);
+            host_.note(MainWindow::tr("New groom on %1").arg(QFileInfo(meshPath).fileName()));
+            views_.overlay->showStartHint(true);
             if (afterLanding)
                 afterLanding();
         }};
@@ -92,9 +96,9 @@ bool GroomFiles::newGroom(const QString& meshPath, std::function<void()> afterLa
 }
 
 bool GroomFiles::makeGroom(const GroomMaking& making) {
-    if (window_.backgroundWork_)
+    if (host_.backgroundWork())
         return startLoad(making);
-    window_.yieldStatus(making.action + QStringLiteral("..."));
+    host_.yieldStatus(making.action + QStringLiteral("..."));
     {
         const WaitCursor waiting;
         std::unique_ptr<GroomDocument> made;
@@ -105,7 +109,7 @@ bool GroomFiles::makeGroom(const GroomMaking& making) {
             making.failed(QString::fromUtf8(error.what()));
             return false;
         }
-        window_.setDocument(std::move(made));
+        showing_.setDocument(std::move(made), nullptr);
     }
     making.landed();
     return true;
@@ -113,8 +117,8 @@ bool GroomFiles::makeGroom(const GroomMaking& making) {
 
 void GroomFiles::chooseOpen() {
     confirmDiscard(MainWindow::tr("opening another groom"), [this] {
-        const QString path = window_.fileAsk_.pathToOpen(MainWindow::tr("Open Groom"),
-                                                         MainWindow::tr("Groom files (*.groom)"));
+        const QString path = host_.fileAsk().pathToOpen(MainWindow::tr("Open Groom"),
+                                                        MainWindow::tr("Groom files (*.groom)"));
         if (!path.isEmpty())
             openGroom(path);
     });
@@ -122,32 +126,32 @@ void GroomFiles::chooseOpen() {
 
 void GroomFiles::chooseMesh() {
     confirmDiscard(MainWindow::tr("starting a new groom"), [this] {
-        const QString path = window_.fileAsk_.pathToOpen(MainWindow::tr("New Groom on Mesh"),
-                                                         MainWindow::tr("Meshes (*.obj *.abc)"));
+        const QString path = host_.fileAsk().pathToOpen(MainWindow::tr("New Groom on Mesh"),
+                                                        MainWindow::tr("Meshes (*.obj *.abc)"));
         if (!path.isEmpty())
             newGroom(path);
     });
 }
 
 bool GroomFiles::reload() {
-    if (!window_.document() || window_.document()->filePath.empty()) {
-        window_.report(MainWindow::tr("No groom file to reload from: save the groom first"), true);
+    if (!host_.document() || host_.document()->filePath.empty()) {
+        host_.report(MainWindow::tr("No groom file to reload from: save the groom first"), true);
         return false;
     }
-    return openGroom(QString::fromStdString(window_.document()->filePath));
+    return openGroom(QString::fromStdString(host_.document()->filePath));
 }
 
 void GroomFiles::askReload() {
     // Without a file reload says why; unattended, or without changes, nothing is lost.
-    if (!window_.interactive_ || !window_.document() || window_.document()->filePath.empty() ||
-        !window_.document()->modified) {
+    if (!host_.interactive() || !host_.document() || host_.document()->filePath.empty() ||
+        !host_.document()->modified) {
         reload();
         return;
     }
-    if (window_.refuseIfBusy(MainWindow::tr("reloading the groom")))
+    if (host_.refuseIfBusy(MainWindow::tr("reloading the groom")))
         return;
-    const GroomDocument& document = *window_.document();
-    const int prompt = window_.views_.overlay->showPrompt(
+    const GroomDocument& document = *host_.document();
+    const int prompt = views_.overlay->showPrompt(
         MainWindow::tr("Reload from File?"),
         MainWindow::tr("%1 has unsaved changes. Reloading reads the file again: the changes "
                        "and the undo history are lost.")
@@ -158,29 +162,29 @@ void GroomFiles::askReload() {
 }
 
 void GroomFiles::save() {
-    if (!window_.document())
+    if (!host_.document())
         return;
-    if (window_.document()->filePath.empty()) {
+    if (host_.document()->filePath.empty()) {
         saveAs();
         return;
     }
-    saveGroomTo(window_, QString::fromStdString(window_.document()->filePath));
-    window_.refreshTitle();
+    saveGroomTo(host_, QString::fromStdString(host_.document()->filePath));
+    refreshes_.refreshTitle();
     followSave();
 }
 
 void GroomFiles::saveAs() {
-    if (!window_.document())
+    if (!host_.document())
         return;
-    QString path = window_.fileAsk_.pathToSave(MainWindow::tr("Save Groom"),
-                                               QString::fromStdString(window_.document()->filePath),
-                                               MainWindow::tr("Groom files (*.groom)"));
+    QString path = host_.fileAsk().pathToSave(MainWindow::tr("Save Groom"),
+                                              QString::fromStdString(host_.document()->filePath),
+                                              MainWindow::tr("Groom files (*.groom)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(".groom", Qt::CaseInsensitive))
         path += ".groom";
-    const bool saved = saveGroomTo(window_, path);
-    window_.refreshTitle();
+    const bool saved = saveGroomTo(host_, path);
+    refreshes_.refreshTitle();
     if (saved)
         showOpened(path);
     followSave();
@@ -188,7 +192,7 @@ void GroomFiles::saveAs() {
 
 void GroomFiles::confirmDiscard(const QString& action, std::function<void()> continuation) {
     // Asked over a load's card, the question would take its Cancel, then go with the landing.
-    if (window_.refuseIfBusy(action))
+    if (host_.refuseIfBusy(action))
         return;
     askUnsaved(action, std::move(continuation), false);
 }
@@ -200,8 +204,8 @@ void GroomFiles::confirmLeaving(const QString& action, std::function<void()> lea
 
 void GroomFiles::askUnsaved(const QString& action, std::function<void()> continuation,
                             bool leaving) {
-    const GroomDocument* document = window_.document();
-    if (!window_.interactive_ || !document || !document->modified) {
+    const GroomDocument* document = host_.document();
+    if (!host_.interactive() || !document || !document->modified) {
         continuation();
         return;
     }
@@ -211,12 +215,12 @@ void GroomFiles::askUnsaved(const QString& action, std::function<void()> continu
     buttons.push_back({MainWindow::tr("Save"), true, [this, continuation] {
                            save();
                            // Not saved, or the save-as dialog was cancelled: nothing is lost.
-                           if (window_.document() && !window_.document()->modified)
+                           if (host_.document() && !host_.document()->modified)
                                continuation();
                        }});
     buttons.push_back({MainWindow::tr("Discard"), false, continuation});
     buttons.push_back({MainWindow::tr("Cancel"), false, {}});
-    const int prompt = window_.views_.overlay->showPrompt(
+    const int prompt = views_.overlay->showPrompt(
         MainWindow::tr("Unsaved Changes"),
         MainWindow::tr("%1 has changes that are not saved. Save them before %2?").arg(name, action),
         std::move(buttons));
@@ -226,40 +230,40 @@ void GroomFiles::askUnsaved(const QString& action, std::function<void()> continu
 void GroomFiles::groomReplaced() { withdrawQuestion(); }
 
 void GroomFiles::followSave() {
-    const GroomDocument* document = window_.document();
+    const GroomDocument* document = host_.document();
     if (!document || document != asked_.document || document->filePath != asked_.path ||
         !document->modified)
         withdrawQuestion();
-    window_.toolWindowsFollowSave();
+    showing_.toolWindowsFollowSave();
 }
 
 // The replacement's or the save's own note says why the question went.
 void GroomFiles::withdrawQuestion() {
     const AskedGroom asked = std::exchange(asked_, {});
-    OverlayHost* overlay = window_.views_.overlay;
+    OverlayHost* overlay = views_.overlay;
     if (!overlay->promptShown(asked.prompt))
         return;
     overlay->hidePrompt(asked.prompt);
     if (asked.leaving) {
         // Once the replacement or the save has ended: the groom then shown is the one asked
         // about.
-        QTimer::singleShot(0, &window_,
+        QTimer::singleShot(0, host_.owner(),
                            [this, asked] { confirmLeaving(asked.action, asked.continuation); });
     }
 }
 
 void GroomFiles::showOpened(const QString& path) {
     // An unattended run reads the user's settings but leaves their recent files as they were.
-    if (window_.interactive_)
+    if (host_.interactive())
         rememberRecentFile(path);
-    window_.views_.overlay->setRecentFiles(storedRecentFiles());
+    views_.overlay->setRecentFiles(storedRecentFiles());
 }
 
 bool GroomFiles::startLoad(const GroomMaking& making) {
-    EvaluationRequest request = window_.viewRequest();
+    EvaluationRequest request = host_.viewRequest();
     // A new groom is shown from its output: the view node goes with the old one.
     request.viewNode.clear();
-    if (!window_.lender_.startLoad(
+    if (!host_.lender().startLoad(
             making.make, request, making.action,
             [this, making](LoadedGroom loaded) { landLoad(making, std::move(loaded)); }))
         return false;
@@ -268,12 +272,12 @@ bool GroomFiles::startLoad(const GroomMaking& making) {
 }
 
 void GroomFiles::cancelLoad() {
-    if (!window_.lender_.loading())
+    if (!host_.lender().loading())
         return;
-    window_.lender_.cancelLoad();
+    host_.lender().cancelLoad();
     loadFeedback_.end();
-    window_.note(MainWindow::tr("Stopped: %1. The groom shown stays")
-                     .arg(window_.lender_.loadAction().toLower()));
+    host_.note(MainWindow::tr("Stopped: %1. The groom shown stays")
+                   .arg(host_.lender().loadAction().toLower()));
 }
 
 void GroomFiles::landLoad(const GroomMaking& making, LoadedGroom loaded) {
@@ -283,7 +287,7 @@ void GroomFiles::landLoad(const GroomMaking& making, LoadedGroom loaded) {
         return;
     }
     std::unique_ptr<GroomDocument> next = std::move(loaded.document);
-    window_.setDocument(std::move(next), &loaded);
+    showing_.setDocument(std::move(next), &loaded);
     making.landed();
 }
 

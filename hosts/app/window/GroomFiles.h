@@ -11,15 +11,20 @@
 namespace velloran::app {
 
 class GroomDocument;
-class MainWindow;
+class GroomShowing;
+class LongCommandHost;
+class WindowRefreshes;
+struct WindowViews;
 
 // The window's grooms as files: open, a new groom on a mesh, reload, save and save as, the
 // graph read from a file, the unsaved-changes prompt and the recent files. With background work
-// another groom is made on a worker, the groom shown staying until it is ready. Part of the
-// window, which it reaches whole. User-interface thread only.
+// another groom is made on a worker, the groom shown staying until it is ready. It reaches the
+// window through its host. User-interface thread only.
 class GroomFiles {
 public:
-    explicit GroomFiles(MainWindow& window) : window_(window) {}
+    GroomFiles(LongCommandHost& host, WindowRefreshes& refreshes, GroomShowing& showing,
+               WindowViews& views)
+        : host_(host), refreshes_(refreshes), showing_(showing), views_(views) {}
 
     // A ".groom" path (any case) opens; any other starts a new groom on the mesh. False,
     // reporting why, when busy or the file cannot be read; the previous document, its undo list
@@ -93,8 +98,11 @@ private:
     bool startLoad(const GroomMaking& making);
     void landLoad(const GroomMaking& making, LoadedGroom loaded);
 
-    MainWindow& window_;
-    LoadFeedback loadFeedback_{window_};
+    LongCommandHost& host_;
+    WindowRefreshes& refreshes_;
+    GroomShowing& showing_;
+    WindowViews& views_;
+    LoadFeedback loadFeedback_{host_, views_};
     AskedGroom asked_;
 };
 

@@ -7,14 +7,19 @@
 
 namespace velloran::app {
 
-class MainWindow;
+class LongCommandHost;
+class OffscreenRendering;
+struct RefreshReadings;
+struct WindowViews;
 
 // The window's Save Image: the view drawn offscreen frame by frame as a long command (Escape
-// stops it), then written over the file. Part of the window, which it reaches whole.
+// stops it), then written over the file. It reaches the window through its host.
 // User-interface thread only.
 class ImageSaveCommand {
 public:
-    explicit ImageSaveCommand(MainWindow& window) : window_(window) {}
+    ImageSaveCommand(LongCommandHost& host, WindowViews& views, RefreshReadings& readings,
+                     OffscreenRendering& offscreen)
+        : host_(host), views_(views), readings_(readings), offscreen_(offscreen) {}
 
     // Starts rendering the view offscreen at the viewport's device-pixel size (1280 x 720 when
     // empty), 32 frames in the Look mode, one a turn of the event loop as a long command (Escape
@@ -32,7 +37,10 @@ private:
     // The end of a Save Image either way: the busy state and the status line.
     void finish(ImageSaveRun& run, ImageSaveRun::Outcome outcome);
 
-    MainWindow& window_;
+    LongCommandHost& host_;
+    WindowViews& views_;
+    RefreshReadings& readings_;
+    OffscreenRendering& offscreen_;
     QPointer<ImageSaveRun> run_;
 };
 

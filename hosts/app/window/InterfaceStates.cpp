@@ -1,6 +1,12 @@
 #include "app/window/InterfaceStates.h"
 
+#include "app/window/GroomFiles.h"
+#include "app/window/LongCommandHost.h"
 #include "app/window/MainWindow.h"
+#include "app/window/WindowHelp.h"
+#include "app/window/WindowModes.h"
+#include "app/window/WindowRefreshes.h"
+#include "app/window/WindowViews.h"
 
 #include "app/document/GroomDocument.h"
 #include "app/overlay/LookCard.h"
@@ -18,17 +24,17 @@ bool InterfaceStates::showSidePanel(const QString& name) {
                        {"correctives", 3}, {"display", 5}, {"brush", 6}};
     for (const auto& panel : groomPanels)
         if (word == QLatin1String(panel.name)) {
-            window_.showMode(QStringLiteral("groom"));
-            window_.views_.overlay->setPanelVisible(panel.slot, true);
+            modes_.showMode(QStringLiteral("groom"));
+            views_.overlay->setPanelVisible(panel.slot, true);
             return true;
         }
     if (word == u"look") {
-        window_.views_.overlay->setPanelVisible(4, true);
+        views_.overlay->setPanelVisible(4, true);
         return true;
     }
     if (word == u"shortcuts" || word == u"help")
-        return window_.parts_.help.showHelp(QStringLiteral("shortcuts"));
-    window_.report(
+        return help_.showHelp(QStringLiteral("shortcuts"));
+    host_.report(
         MainWindow::tr(
             "No panel '%1' (guides, nodes, maps, correctives, look, display, brush, shortcuts)")
             .arg(name),
@@ -45,65 +51,65 @@ bool InterfaceStates::showLookTab(const QString& text) {
     while (index < 3 && page != pages[index])
         ++index;
     if (index == 3) {
-        window_.report(
+        host_.report(
             MainWindow::tr(
                 "No look tab '%1' (material, lighting, render; ',more' opens the full settings)")
                 .arg(text),
             true);
         return false;
     }
-    window_.showMode(QStringLiteral("look"));
-    window_.views_.overlay->lookCard()->setPage(index);
+    modes_.showMode(QStringLiteral("look"));
+    views_.overlay->lookCard()->setPage(index);
     // Untrimmed: "render, more" stays collapsed.
-    window_.views_.overlay->lookCard()->setExpanded(parts.contains(QStringLiteral("more")));
+    views_.overlay->lookCard()->setExpanded(parts.contains(QStringLiteral("more")));
     return true;
 }
 
 bool InterfaceStates::showHover(const QString& state) {
     const QString word = state.toLower();
     if (word == u"labels") {
-        window_.setRailLabels(true, false);
+        modes_.setRailLabels(true, false);
         return true;
     }
     if (word == u"rail" || word == u"panels" || word == u"all") {
-        window_.views_.overlay->setRailsExpanded(word != u"panels", word != u"rail");
+        views_.overlay->setRailsExpanded(word != u"panels", word != u"rail");
         return true;
     }
-    window_.report(MainWindow::tr("No hover state '%1' (rail, panels, all, labels)").arg(state),
-                   true);
+    host_.report(MainWindow::tr("No hover state '%1' (rail, panels, all, labels)").arg(state),
+                 true);
     return false;
 }
 
 bool InterfaceStates::showPrompt(const QString& kind) {
     const QString word = kind.toLower();
     if (word == u"unsaved" || word == u"reload") {
-        const bool wasInteractive = window_.interactive_;
-        window_.interactive_ = true;
+        const bool wasInteractive = modes_.interactive();
+        modes_.setInteractive(true);
         // A position written back marks the groom modified without an undo step: there are
         // changes to ask about.
-        if (window_.document() && !window_.document()->modified) {
-            const std::vector<NodeSummary> nodes = window_.document()->nodes();
+        if (host_.document() && !host_.document()->modified) {
+            const std::vector<NodeSummary> nodes = host_.document()->nodes();
             if (!nodes.empty()) {
                 float x = 0.0f;
                 float y = 0.0f;
-                if (!window_.document()->nodePosition(nodes.front().name, &x, &y))
+                if (!host_.document()->nodePosition(nodes.front().name, &x, &y))
                     x = y = 0.0f;
-                window_.document()->setNodePosition(nodes.front().name, x, y);
+                host_.document()->setNodePosition(nodes.front().name, x, y);
             }
         }
         if (word == u"unsaved")
-            window_.parts_.files.confirmDiscard(MainWindow::tr("closing"), [] {});
+            files_.confirmDiscard(MainWindow::tr("closing"), [] {});
         else
-            window_.parts_.files.askReload();
-        window_.interactive_ = wasInteractive;
-        return window_.views_.overlay->promptShown();
+            files_.askReload();
+        modes_.setInteractive(wasInteractive);
+        return views_.overlay->promptShown();
     }
     if (word == u"info") {
-        window_.views_.overlay->setStatusText(MainWindow::tr("Saved strokes.groom"), false);
+        views_.overlay->setStatusText(MainWindow::tr("Saved strokes.groom"), false);
         return true;
     }
     if (word == u"error") {
-        window_.views_.overlay->setStatusText(
+        views_.overlay->setStatusText(
             MainWindow::tr(
                 "Cannot export: the folder is read-only. Pick another output folder in the Export "
                 "panel (renders/hair/a_long_folder_name/strokes.abc)"),
@@ -111,38 +117,38 @@ bool InterfaceStates::showPrompt(const QString& kind) {
         return true;
     }
     if (word == u"start") {
-        window_.views_.overlay->showStartHint(true);
-        return window_.views_.overlay->startHintShown();
+        views_.overlay->showStartHint(true);
+        return views_.overlay->startHintShown();
     }
-    window_.report(MainWindow::tr("No prompt '%1' (unsaved, reload, info, error, start)").arg(kind),
-                   true);
+    host_.report(MainWindow::tr("No prompt '%1' (unsaved, reload, info, error, start)").arg(kind),
+                 true);
     return false;
 }
 
 bool InterfaceStates::paintParam(const QString& node, const QString& param, const QString& kind) {
-    if (!window_.document()) {
-        window_.report(MainWindow::tr("No groom open: nothing to paint"), true);
+    if (!host_.document()) {
+        host_.report(MainWindow::tr("No groom open: nothing to paint"), true);
         return false;
     }
     std::string map;
     bool created = false;
-    const std::string failure = window_.document()->paintParam(
+    const std::string failure = host_.document()->paintParam(
         node.toStdString(), param.toStdString(), &map, kind.toStdString(), &created);
     if (!failure.empty()) {
-        window_.report(MainWindow::tr("Cannot paint %1.%2: %3")
-                           .arg(node, param, QString::fromStdString(failure)),
-                       true);
+        host_.report(MainWindow::tr("Cannot paint %1.%2: %3")
+                         .arg(node, param, QString::fromStdString(failure)),
+                     true);
         return false;
     }
     if (created)
-        window_.graphChanged();
-    window_.views_.mapsPanel->refresh();
-    window_.views_.mapsPanel->selectMap(map);
-    window_.views_.mapsPanel->setPaintValue(1.0);
+        refreshes_.graphChanged();
+    views_.mapsPanel->refresh();
+    views_.mapsPanel->selectMap(map);
+    views_.mapsPanel->setPaintValue(1.0);
     // The maps panel has said why when painting does not start.
-    if (!window_.views_.mapsPanel->paintSelected())
+    if (!views_.mapsPanel->paintSelected())
         return false;
-    window_.report(
+    host_.report(
         MainWindow::tr(
             "%1 %2, which %3.%4 reads: Ctrl paints it toward 0%5, strokes back toward the value")
             .arg(created ? MainWindow::tr("Made") : MainWindow::tr("Painting"),

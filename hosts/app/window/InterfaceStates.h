@@ -4,14 +4,22 @@
 
 namespace velloran::app {
 
-class MainWindow;
+class GroomFiles;
+class LongCommandHost;
+class WindowHelp;
+class WindowModes;
+class WindowRefreshes;
+struct WindowViews;
 
 // Named interface states for the menus and screenshot runs: a side panel, a look tab, the
 // rails' hover, a prompt, painting a parameter's map. Names in any case; false, reporting it,
-// for an unknown one. Part of the window, which it reaches whole. User-interface thread only.
+// for an unknown one. It reaches the window through its host. User-interface thread only.
 class InterfaceStates {
 public:
-    explicit InterfaceStates(MainWindow& window) : window_(window) {}
+    InterfaceStates(LongCommandHost& host, WindowRefreshes& refreshes, WindowModes& modes,
+                    WindowViews& views, GroomFiles& files, WindowHelp& help)
+        : host_(host), refreshes_(refreshes), modes_(modes), views_(views), files_(files),
+          help_(help) {}
 
     // Makes the parameter read a painted map (of the kind) when it reads none, then paints it.
     bool paintParam(const QString& node, const QString& param, const QString& kind);
@@ -24,7 +32,12 @@ public:
     bool showPrompt(const QString& kind);
 
 private:
-    MainWindow& window_;
+    LongCommandHost& host_;
+    WindowRefreshes& refreshes_;
+    WindowModes& modes_;
+    WindowViews& views_;
+    GroomFiles& files_;
+    WindowHelp& help_;
 };
 
 } // namespace velloran::app

@@ -1,7 +1,9 @@
 #include "app/window/LoadFeedback.h"
 
 #include "app/overlay/OverlayHost.h"
+#include "app/window/LongCommandHost.h"
 #include "app/window/MainWindow.h"
+#include "app/window/WindowViews.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -12,17 +14,17 @@ namespace velloran::app {
 
 void LoadFeedback::start(const QString& action, std::function<void()> cancel) {
     if (!ticker_) {
-        ticker_ = new QTimer(&window_);
+        ticker_ = new QTimer(host_.owner());
         ticker_->setInterval(1000);
-        QObject::connect(ticker_, &QTimer::timeout, &window_, [this] {
-            window_.note(MainWindow::tr("%1... %2 s")
-                             .arg(action_, QString::number((clock_.elapsed() + 500) / 1000)));
+        QObject::connect(ticker_, &QTimer::timeout, host_.owner(), [this] {
+            host_.note(MainWindow::tr("%1... %2 s")
+                           .arg(action_, QString::number((clock_.elapsed() + 500) / 1000)));
         });
     }
     action_ = action;
     clock_.start();
-    window_.note(action + QStringLiteral("..."));
-    card_ = window_.views().overlay->showPrompt(
+    host_.note(action + QStringLiteral("..."));
+    card_ = views_.overlay->showPrompt(
         action,
         MainWindow::tr("Reading the file and evaluating the groom. The groom shown stays "
                        "until the new one is ready; it cannot be edited meanwhile."),
@@ -37,7 +39,7 @@ void LoadFeedback::end() {
     ticker_->stop();
     QGuiApplication::restoreOverrideCursor();
     // A question asked over the card since stays for its answer.
-    window_.views().overlay->hidePrompt(card_);
+    views_.overlay->hidePrompt(card_);
 }
 
 } // namespace velloran::app

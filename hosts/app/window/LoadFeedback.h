@@ -9,14 +9,15 @@ class QTimer;
 
 namespace velloran::app {
 
-class MainWindow;
+class LongCommandHost;
+struct WindowViews;
 
 // What a user sees while another groom is made: the card saying that the groom shown stays,
 // with its Cancel, a status line counting the seconds and the busy cursor. User-interface
 // thread only.
 class LoadFeedback {
 public:
-    explicit LoadFeedback(MainWindow& window) : window_(window) {}
+    LoadFeedback(LongCommandHost& host, WindowViews& views) : host_(host), views_(views) {}
 
     // `action` heads the card and the status line; `cancel` is the card's Cancel.
     void start(const QString& action, std::function<void()> cancel);
@@ -25,7 +26,8 @@ public:
     void end();
 
 private:
-    MainWindow& window_;
+    LongCommandHost& host_;
+    WindowViews& views_;
     QTimer* ticker_ = nullptr;
     QElapsedTimer clock_;
     QString action_;

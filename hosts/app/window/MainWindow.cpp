@@ -15,6 +15,7 @@
 #include "app/ui/themeFonts.h"
 #include "app/viewport/Viewport.h"
 #include "app/viewport/readVec3.h"
+#include "app/window/MainWindowPartsHost.h"
 #include "app/window/MainWindowToolHost.h"
 #include "app/window/OffscreenView.h"
 #include "app/window/runnerThreadCount.h"
@@ -107,6 +108,10 @@ bool tabMovesFocus(const QObject* object) {
 
 MainWindow::MainWindow(HelpSources help)
     : QMainWindow(nullptr), toolHost_(std::make_unique<MainWindowToolHost>(*this)),
+      partsHost_(std::make_unique<PartsHost>(*this)),
+      parts_(*this, *partsHost_, *partsHost_, *partsHost_, *partsHost_, views_, shown_, readings_,
+             actions_, help_, noticesFile_, brushSession_, gpuPreview_, gpuPreviewChosen_,
+             offscreen_, transferWindow_),
       help_(std::move(help)) {
     connect(&lender_, &SessionLender::occlusionLanded, this,
             [this] { parts_.props.occlusionLanded(); });
@@ -174,8 +179,7 @@ MainWindow::MainWindow(HelpSources help)
 
     // The CPUs the process may run on: under an affinity mask, three quarters of those.
     const uint64_t threads = runnerThreadCount(unsigned(hardwareThreadCount()));
-    lender_.commitRunner().threadCount = threads;
-    lender_.dabRunner().threadCount = threads;
+    lender_.setEvaluationThreads(threads);
 
     connectViewport();
 

@@ -46,29 +46,12 @@ struct SurfaceMaterial;
 // commit hooks, and two background runners (commits, stroke dabs) whose finished jobs the
 // window lands on its own thread. Every edit ends in graphChanged or guidesChanged, which
 // refresh. The commands and panels behind its menus and the command line are its parts, one
-// concern each, which reach it whole. Its state is private: its files and parts change it, other
-// files read it through the accessors and the owners they return (the lender, the readings, the
-// shown state, the views, the parts), and tests drive its widgets and commands as a user or the
-// command line does. User-interface thread only.
+// concern each, given by the window only what they need (its hosts, views and state). Its state
+// is private: its own files change it, other files read it through the accessors and the owners
+// they return (the lender, the readings, the shown state, the views, the parts), and tests drive
+// its widgets and commands as a user or the command line does. User-interface thread only.
 class MainWindow : public QMainWindow {
     Q_OBJECT
-    // The parts in WindowParts.
-    friend class ExportCommand;
-    friend class WindowPresets;
-    friend class GroomColorEdits;
-    friend class WindowPicture;
-    friend class StrandReadout;
-    friend class GraphCommands;
-    friend class WindowHelp;
-    friend class InterfaceStates;
-    friend class GroomFiles;
-    friend class OffscreenRendering;
-    friend class SceneProps;
-    friend class ViewSettings;
-    friend class ImageSaveCommand;
-    friend class TransferCommand;
-    friend class SimulationCommand;
-    friend class CardBakeCommand;
 
 public:
     // `help`: where the help menu, the about page and Help > Docs send a user.
@@ -357,7 +340,10 @@ private:
     ReferenceWindow* referenceWindow_ = nullptr;
     std::unique_ptr<ToolWindowHost> toolHost_;
     WindowActions actions_;
-    WindowParts parts_{*this};
+    // What the parts are given of the window; made before them.
+    class PartsHost;
+    std::unique_ptr<PartsHost> partsHost_;
+    WindowParts parts_;
     bool closeConfirmed_ = false;
 
     // Declared before the members that hold the document, which go first.

@@ -1,6 +1,13 @@
 #include "app/window/OffscreenRendering.h"
 
+#include "app/window/LongCommandHost.h"
 #include "app/window/MainWindow.h"
+#include "app/window/OffscreenView.h"
+#include "app/window/RefreshReadings.h"
+#include "app/window/ShownState.h"
+#include "app/window/ViewSettings.h"
+#include "app/window/WindowRefreshes.h"
+#include "app/window/WindowViews.h"
 
 #include "app/document/GroomDocument.h"
 #include "app/lookdev/Surface.h"
@@ -71,34 +78,32 @@ void loadOffscreenScene(GroomRenderer& renderer, GroomDocument& document,
 std::unique_ptr<GroomRenderer> OffscreenRendering::makeRenderer() {
     auto made = std::make_unique<GroomRenderer>();
     GroomRenderer& renderer = *made;
-    if (const GroomSession* session = window_.lender_.session()) {
-        loadOffscreenScene(renderer, *window_.document(), window_.shown_.display,
-                           cardsShownIn(window_.shown_.display, window_.shown_.cards.surface),
-                           true);
+    if (const GroomSession* session = host_.lender().session()) {
+        loadOffscreenScene(renderer, *host_.document(), shown_.display,
+                           cardsShownIn(shown_.display, shown_.cards.surface), true);
         renderer.setHairLook(session->hairLook());
     }
-    loadViewportLook(renderer, window_.views_.viewport->renderer(),
-                     window_.views_.displayPage->scalpCheck()->isChecked(),
-                     window_.shown_.lookdevOn && window_.shown_.display.colorMode == 0,
-                     copiesOf(window_.shown_.surfaces), copyOf(window_.shown_.cards.surface));
-    renderer.clumpLod = window_.shown_.display.clumpLod;
-    renderer.clumpLodError = window_.shown_.display.clumpLodError;
-    renderer.lookdev().clumpLod = window_.shown_.display.clumpLod;
-    renderer.lookdev().clumpLodError = window_.shown_.display.clumpLodError;
+    loadViewportLook(renderer, views_.viewport->renderer(),
+                     views_.displayPage->scalpCheck()->isChecked(),
+                     shown_.lookdevOn && shown_.display.colorMode == 0, copiesOf(shown_.surfaces),
+                     copyOf(shown_.cards.surface));
+    renderer.clumpLod = shown_.display.clumpLod;
+    renderer.clumpLodError = shown_.display.clumpLodError;
+    renderer.lookdev().clumpLod = shown_.display.clumpLod;
+    renderer.lookdev().clumpLodError = shown_.display.clumpLodError;
     // The new renderer made the builder rebuild every layer: the viewport takes the same
     // complete frame.
-    if (window_.document())
-        window_.views_.viewport->setDisplayFrame(
-            window_.document()->updateDisplay(window_.shown_.display));
+    if (host_.document())
+        views_.viewport->setDisplayFrame(host_.document()->updateDisplay(shown_.display));
     return made;
 }
 
 QImage OffscreenRendering::render(QSize size, int frames, double* averageMs, QString* backend,
                                   int* lookdevDrawCalls, double* firstFrameMs, double* gpuMs) {
-    window_.readings_.offscreenFrames = frames;
+    readings_.offscreenFrames = frames;
     const std::unique_ptr<GroomRenderer> renderer = makeRenderer();
-    OffscreenResult result = app::renderOffscreen(*renderer, window_.views_.viewport->camera(),
-                                                  size, frames, nullptr, 1);
+    OffscreenResult result =
+        app::renderOffscreen(*renderer, views_.viewport->camera(), size, frames, nullptr, 1);
     if (averageMs)
         *averageMs = result.msPerFrame;
     if (backend)
@@ -113,39 +118,35 @@ QImage OffscreenRendering::render(QSize size, int frames, double* averageMs, QSt
 }
 
 bool OffscreenRendering::prepare(QSize size) {
-    if (window_.offscreen_ && window_.offscreen_->target->size() == size)
-        return window_.offscreen_->usable();
-    window_.offscreen_.reset();
-    window_.offscreen_ = std::make_unique<OffscreenView>(size);
-    if (!window_.offscreen_->usable()) {
-        window_.report(MainWindow::tr("No offscreen device to draw into"), true);
+    if (offscreen_ && offscreen_->target->size() == size)
+        return offscreen_->usable();
+    offscreen_.reset();
+    offscreen_ = std::make_unique<OffscreenView>(size);
+    if (!offscreen_->usable()) {
+        host_.report(MainWindow::tr("No offscreen device to draw into"), true);
         return false;
     }
     // Scripted runs draw only here, so the rasteriser is known from this device as the window
     // knows it from its own: on a CPU one the GPU preview's kernels would compile for seconds
     // beside the frames being measured.
-    window_.parts_.viewSettings.noteRasteriser(
-        isSoftwareRasteriser(*window_.offscreen_->target->rhi()));
-    GroomRenderer& renderer = *window_.offscreen_->renderer;
-    renderer.setGpuPreview(&window_.gpuPreview_);
-    loadViewportLook(renderer, window_.views_.viewport->renderer(),
-                     window_.views_.displayPage->scalpCheck()->isChecked(),
-                     window_.shown_.lookdevOn && window_.shown_.display.colorMode == 0,
-                     window_.shown_.surfaces, window_.shown_.cards.surface);
-    if (window_.document()) {
-        loadOffscreenScene(renderer, *window_.document(), window_.shown_.display,
-                           cardsShownIn(window_.shown_.display, window_.shown_.cards.surface),
-                           false);
-        window_.refreshDisplay();
+    viewSettings_.noteRasteriser(isSoftwareRasteriser(*offscreen_->target->rhi()));
+    GroomRenderer& renderer = *offscreen_->renderer;
+    renderer.setGpuPreview(&gpuPreview_);
+    loadViewportLook(
+        renderer, views_.viewport->renderer(), views_.displayPage->scalpCheck()->isChecked(),
+        shown_.lookdevOn && shown_.display.colorMode == 0, shown_.surfaces, shown_.cards.surface);
+    if (host_.document()) {
+        loadOffscreenScene(renderer, *host_.document(), shown_.display,
+                           cardsShownIn(shown_.display, shown_.cards.surface), false);
+        refreshes_.refreshDisplay();
     }
     return true;
 }
 
 OffscreenResult OffscreenRendering::renderFrame(bool readBack) {
-    if (!window_.offscreen_)
+    if (!offscreen_)
         return {};
-    return window_.offscreen_->target->render(*window_.offscreen_->renderer,
-                                              window_.views_.viewport->camera(), readBack);
+    return offscreen_->target->render(*offscreen_->renderer, views_.viewport->camera(), readBack);
 }
 
 } // namespace velloran::app

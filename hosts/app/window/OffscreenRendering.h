@@ -8,16 +8,27 @@
 
 namespace velloran::app {
 
-class MainWindow;
+class GpuLookPreview;
 class GroomRenderer;
+class LongCommandHost;
+class OffscreenView;
+class ViewSettings;
+class WindowRefreshes;
 struct OffscreenResult;
+struct RefreshReadings;
+struct ShownState;
+struct WindowViews;
 
 // The view drawn offscreen: pictures of the view as it stands for Save Image, screenshots and
-// benchmarks, and the kept offscreen view the benchmarks draw frame by frame. Part of the
-// window, which it reaches whole. User-interface thread only.
+// benchmarks, and the kept offscreen view the benchmarks draw frame by frame. It reaches the
+// window through its host. User-interface thread only.
 class OffscreenRendering {
 public:
-    explicit OffscreenRendering(MainWindow& window) : window_(window) {}
+    OffscreenRendering(LongCommandHost& host, WindowRefreshes& refreshes, WindowViews& views,
+                       ShownState& shown, RefreshReadings& readings, GpuLookPreview& gpuPreview,
+                       std::unique_ptr<OffscreenView>& offscreen, ViewSettings& viewSettings)
+        : host_(host), refreshes_(refreshes), views_(views), shown_(shown), readings_(readings),
+          gpuPreview_(gpuPreview), offscreen_(offscreen), viewSettings_(viewSettings) {}
 
     // The last of `frames` (at least one) frames of a renderer made for the call, on a QRhi of
     // its own; null when nothing could be drawn. Each out pointer may be null.
@@ -34,7 +45,15 @@ public:
     std::unique_ptr<GroomRenderer> makeRenderer();
 
 private:
-    MainWindow& window_;
+    LongCommandHost& host_;
+    WindowRefreshes& refreshes_;
+    WindowViews& views_;
+    ShownState& shown_;
+    RefreshReadings& readings_;
+    GpuLookPreview& gpuPreview_;
+    // The window's kept offscreen view, which this part makes and drops.
+    std::unique_ptr<OffscreenView>& offscreen_;
+    ViewSettings& viewSettings_;
 };
 
 } // namespace velloran::app

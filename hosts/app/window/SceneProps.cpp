@@ -1,6 +1,10 @@
 #include "app/window/SceneProps.h"
 
+#include "app/window/LongCommandHost.h"
 #include "app/window/MainWindow.h"
+#include "app/window/ShownState.h"
+#include "app/window/WindowRefreshes.h"
+#include "app/window/WindowViews.h"
 
 #include "app/lending/OcclusionQueue.h"
 #include "app/lookdev/LookSettings.h"
@@ -39,7 +43,7 @@ bool SceneProps::addProp(const QString& path, const QString& preset, int rays) {
 SceneProps::PropAdded SceneProps::readProp(const QString& path, const QString& preset, int rays) {
     const SurfaceMaterial material = surfaceMaterialPreset(preset.toStdString());
     if (material.name.empty() && !preset.isEmpty()) {
-        window_.report(
+        host_.report(
             MainWindow::tr(
                 "No surface preset '%1' (clay, scalp, plastic, metal, skin, skin light, skin "
                 "dark)")
@@ -51,94 +55,93 @@ SceneProps::PropAdded SceneProps::readProp(const QString& path, const QString& p
     try {
         prop = std::make_shared<Surface>(readPropObj(path.toStdString(), material));
     } catch (const std::exception& error) {
-        window_.report(MainWindow::tr("Cannot load the prop %1: %2")
-                           .arg(path, QString::fromUtf8(error.what())),
-                       true);
+        host_.report(MainWindow::tr("Cannot load the prop %1: %2")
+                         .arg(path, QString::fromUtf8(error.what())),
+                     true);
         return PropAdded::no;
     }
-    window_.shown_.surfaces.push_back(prop);
+    shown_.surfaces.push_back(prop);
 
     if (rays > 0) {
         std::vector<std::shared_ptr<const ScalpMesh>> occluders;
-        for (const std::shared_ptr<Surface>& surface : window_.shown_.surfaces)
+        for (const std::shared_ptr<Surface>& surface : shown_.surfaces)
             occluders.push_back(surface->mesh);
-        const float distance = propOcclusionDistance(window_.sceneBounds());
+        const float distance = propOcclusionDistance(refreshes_.sceneBounds());
         std::vector<OcclusionQueue::Job> jobs;
-        for (const std::shared_ptr<Surface>& surface : window_.shown_.surfaces)
+        for (const std::shared_ptr<Surface>& surface : shown_.surfaces)
             if (!surface->isEye && surface->mesh)
                 jobs.push_back({surface, surface->mesh, occluders, rays, distance});
-        window_.lender_.occlusion().cast(std::move(jobs), window_.backgroundWork_);
+        host_.lender().castOcclusion(std::move(jobs), host_.backgroundWork());
     }
-    window_.applyScene();
-    window_.refreshSurfaces();
-    window_.frameAll();
+    refreshes_.applyScene();
+    refreshes_.refreshSurfaces();
+    refreshes_.frameAll();
     const size_t triangles = prop->mesh ? prop->mesh->triangles().size() : 0;
     const QString loaded =
         MainWindow::tr("Loaded the prop %1 (%2 triangles)").arg(path, QString::number(triangles));
     // The renderer leaves out a map it cannot read without a word: this says why.
     const QString unreadable = unreadableSurfaceMaps(prop->material);
     if (unreadable.isEmpty()) {
-        window_.report(loaded, false);
+        host_.report(loaded, false);
         return PropAdded::whole;
     }
-    window_.report(
-        MainWindow::tr("%1, but not its %2. Pick another map in Look Settings > Surfaces.")
-            .arg(loaded, unreadable),
-        true);
+    host_.report(MainWindow::tr("%1, but not its %2. Pick another map in Look Settings > Surfaces.")
+                     .arg(loaded, unreadable),
+                 true);
     return PropAdded::withoutMaps;
 }
 
 void SceneProps::askProp() {
-    if (!window_.interactive()) {
-        window_.report(
+    if (!host_.interactive()) {
+        host_.report(
             MainWindow::tr("Add a prop from the command line in a scripted run: --prop mesh.obj"),
             true);
         return;
     }
-    const QString path = window_.fileAsk_.pathToOpen(MainWindow::tr("Add Prop Mesh"),
-                                                     MainWindow::tr("Meshes (*.obj)"));
+    const QString path = host_.fileAsk().pathToOpen(MainWindow::tr("Add Prop Mesh"),
+                                                    MainWindow::tr("Meshes (*.obj)"));
     if (path.isEmpty())
         return;
     WaitCursor wait;
     if (readProp(path, QString(), 32) == PropAdded::whole)
-        window_.note(MainWindow::tr("Added the prop %1 (Look Settings > Surfaces shades it)")
-                         .arg(QFileInfo(path).fileName()));
+        host_.note(MainWindow::tr("Added the prop %1 (Look Settings > Surfaces shades it)")
+                       .arg(QFileInfo(path).fileName()));
 }
 
 bool SceneProps::setPropSetting(const QString& text) {
     const qsizetype equals = text.indexOf(QLatin1Char('='));
-    if (window_.shown_.surfaces.empty() || equals <= 0) {
-        window_.report(MainWindow::tr("Expected name=value on a loaded prop, got %1").arg(text),
-                       true);
+    if (shown_.surfaces.empty() || equals <= 0) {
+        host_.report(MainWindow::tr("Expected name=value on a loaded prop, got %1").arg(text),
+                     true);
         return false;
     }
-    Surface& surface = *window_.shown_.surfaces.back();
+    Surface& surface = *shown_.surfaces.back();
     SurfaceMaterial edited = surface.material;
     if (!setSurfaceSetting(edited, text.left(equals).toStdString(),
                            text.mid(equals + 1).toStdString())) {
-        window_.report(
+        host_.report(
             MainWindow::tr("Cannot set %1 on %2").arg(text, QString::fromStdString(surface.name)),
             true);
         return false;
     }
     if (const QString unreadable = unreadableSurfaceMaps(edited, &surface.material);
         !unreadable.isEmpty()) {
-        window_.report(MainWindow::tr("Cannot set %1 on %2: its %3")
-                           .arg(text, QString::fromStdString(surface.name), unreadable),
-                       true);
+        host_.report(MainWindow::tr("Cannot set %1 on %2: its %3")
+                         .arg(text, QString::fromStdString(surface.name), unreadable),
+                     true);
         return false;
     }
     surface.material = edited;
-    window_.views_.viewport->renderer().invalidateLook();
-    window_.refreshSurfaces();
-    window_.views_.viewport->update();
+    views_.viewport->renderer().invalidateLook();
+    refreshes_.refreshSurfaces();
+    views_.viewport->update();
     return true;
 }
 
 void SceneProps::occlusionLanded() {
-    window_.refreshSurfaces();
-    window_.views_.viewport->renderer().lookdev().resetAccumulation();
-    window_.views_.viewport->update();
+    refreshes_.refreshSurfaces();
+    views_.viewport->renderer().lookdev().resetAccumulation();
+    views_.viewport->update();
 }
 
 } // namespace velloran::app

@@ -6,14 +6,19 @@
 
 namespace velloran::app {
 
-class MainWindow;
+class LongCommandHost;
+class WindowRefreshes;
+struct ShownState;
+struct WindowViews;
 
 // The props and eyes around the groom: meshes read with their materials, eye spheres, their
-// occlusion cast in the background, and the settings of the last one added. Part of the window,
-// which it reaches whole. User-interface thread only.
+// occlusion cast in the background, and the settings of the last one added. It reaches the window
+// through its host. User-interface thread only.
 class SceneProps {
 public:
-    explicit SceneProps(MainWindow& window) : window_(window) {}
+    SceneProps(LongCommandHost& host, WindowRefreshes& refreshes, WindowViews& views,
+               ShownState& shown)
+        : host_(host), refreshes_(refreshes), views_(views), shown_(shown) {}
 
     // Reads the OBJ (with its MTL) in the surface preset (empty: clay) and appends it; with rays
     // above 0 every prop's occlusion is recomputed against all surfaces. Frames the scene.
@@ -42,7 +47,10 @@ private:
     // addProp's work, telling askProp whether a map could not be read.
     PropAdded readProp(const QString& path, const QString& preset, int rays);
 
-    MainWindow& window_;
+    LongCommandHost& host_;
+    WindowRefreshes& refreshes_;
+    WindowViews& views_;
+    ShownState& shown_;
 };
 
 } // namespace velloran::app

@@ -1,6 +1,9 @@
 #include "app/window/SimulationCommand.h"
 
+#include "app/window/LongCommandHost.h"
 #include "app/window/MainWindow.h"
+#include "app/window/WindowRefreshes.h"
+#include "app/window/WindowViews.h"
 
 #include "app/document/GroomDocument.h"
 #include "app/lending/BackgroundCommand.h"
@@ -76,36 +79,36 @@ bool SimulationCommand::bake(double frame) { return run(frame, true); }
 bool SimulationCommand::run(double frame, bool bake) {
     const QString action =
         bake ? MainWindow::tr("baking the simulation") : MainWindow::tr("simulating");
-    if (window_.refuseIfBusy(action))
+    if (host_.refuseIfBusy(action))
         return false;
-    window_.landPending();
-    if (!window_.document()) {
-        window_.report(MainWindow::tr("No groom open to simulate"), true);
+    host_.landPending();
+    if (!host_.document()) {
+        host_.report(MainWindow::tr("No groom open to simulate"), true);
         return false;
     }
-    const GroomSession* session = window_.lender_.session();
+    const GroomSession* session = host_.lender().session();
     if (!session || session->simulationNodeNames().empty()) {
-        window_.report(
+        host_.report(
             MainWindow::tr(
                 "The graph has no Simulate node: add one between the guides and Interpolate"),
             true);
         return false;
     }
-    Timeline* timeline = window_.views_.overlay->timeline();
+    Timeline* timeline = views_.overlay->timeline();
     if (timeline->isPlaying())
         timeline->setPlaying(false);
     if (!(frame >= 0.0))
         frame = timeline->last();
     timeline->setSimulating(true);
-    if (!window_.beginBusy(bake ? MainWindow::tr("bake of the simulation")
-                                : MainWindow::tr("simulation"),
-                           timeline->findChild<QWidget*>(QStringLiteral("simulate")))) {
+    if (!host_.beginBusy(bake ? MainWindow::tr("bake of the simulation")
+                              : MainWindow::tr("simulation"),
+                         timeline->findChild<QWidget*>(QStringLiteral("simulate")))) {
         timeline->setSimulating(false);
         return false;
     }
 
     // While busy the window neither evaluates nor reads the session: the work has it alone.
-    GroomDocument* simulated = window_.document();
+    GroomDocument* simulated = host_.document();
     auto outcome = std::make_shared<SimulationOutcome>();
     auto reached = std::make_shared<RunReached>();
     const BackgroundCommand::Work work = [simulated, frame, bake, outcome,
@@ -126,8 +129,8 @@ bool SimulationCommand::run(double frame, bool bake) {
             outcome->error = QString::fromUtf8(error.what());
         }
     };
-    if (window_.backgroundWork_) {
-        window_.lender_.lend(
+    if (host_.backgroundWork()) {
+        host_.lender().lend(
             work,
             [timeline, reached](std::size_t, std::size_t) {
                 RunReached::Reached latest = reached->take();
@@ -149,47 +152,46 @@ bool SimulationCommand::run(double frame, bool bake) {
 }
 
 bool SimulationCommand::finish(bool bake, double frame, const SimulationOutcome& outcome) {
-    window_.views_.overlay->timeline()->setSimulating(false);
-    window_.endBusy();
+    views_.overlay->timeline()->setSimulating(false);
+    host_.endBusy();
     QString failure = outcome.error;
     if (!bake && failure.isEmpty() && !outcome.run.messages.empty())
         failure = QString::fromStdString(outcome.run.messages.front());
     const bool done = failure.isEmpty() && (bake || !outcome.run.cancelled);
     if (!failure.isEmpty())
-        window_.report((bake ? MainWindow::tr("Cannot bake the simulation: %1")
-                             : MainWindow::tr("Cannot simulate: %1"))
-                           .arg(failure),
-                       true);
+        host_.report((bake ? MainWindow::tr("Cannot bake the simulation: %1")
+                           : MainWindow::tr("Cannot simulate: %1"))
+                         .arg(failure),
+                     true);
     else if (bake)
-        window_.note(simulationBakeMessage(frame, outcome.bakedFile));
+        host_.note(simulationBakeMessage(frame, outcome.bakedFile));
     else
-        window_.note(simulationRunMessage(outcome.run));
-    window_.refresh(false);
+        host_.note(simulationRunMessage(outcome.run));
+    host_.refresh(false);
     refreshStrips();
-    window_.refreshTitle();
+    refreshes_.refreshTitle();
     return done;
 }
 
 void SimulationCommand::clear() {
-    if (!window_.document() || window_.refuseIfBusy(MainWindow::tr("clearing the simulation")))
+    if (!host_.document() || host_.refuseIfBusy(MainWindow::tr("clearing the simulation")))
         return;
-    if (const std::string refused = window_.document()->invalidateSimulation(); !refused.empty()) {
-        window_.report(QString::fromStdString(refused), true);
+    if (const std::string refused = host_.document()->invalidateSimulation(); !refused.empty()) {
+        host_.report(QString::fromStdString(refused), true);
         return;
     }
-    window_.note(MainWindow::tr("Simulation cleared: the next frame shown simulates again"));
+    host_.note(MainWindow::tr("Simulation cleared: the next frame shown simulates again"));
     refreshStrips();
-    window_.refreshTitle();
+    refreshes_.refreshTitle();
     // The frame shown simulates again from the start: off this thread, as a timeline frame.
-    window_.showTime(window_.document()->currentFrame());
+    refreshes_.showTime(host_.document()->currentFrame());
 }
 
 void SimulationCommand::refreshStrips() {
-    Timeline* timeline = window_.views_.overlay->timeline();
+    Timeline* timeline = views_.overlay->timeline();
     // What the session holds waits while a command holds it.
-    const GroomSession* session =
-        window_.lender_.sessionFree() ? window_.lender_.session() : nullptr;
-    if (window_.document() && !session)
+    const GroomSession* session = host_.lender().sessionFree() ? host_.lender().session() : nullptr;
+    if (host_.document() && !session)
         return;
     const bool simulates = session && !session->simulationNodeNames().empty();
     timeline->setCacheVisible(simulates);

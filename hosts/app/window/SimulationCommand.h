@@ -2,15 +2,18 @@
 
 namespace velloran::app {
 
-class MainWindow;
+class LongCommandHost;
+class WindowRefreshes;
 struct SimulationOutcome;
+struct WindowViews;
 
 // The window's simulation runs and bakes, as long commands with the timeline's Cancel, and
-// the timeline's cache strips and Clear. Part of the window, which it reaches whole.
+// the timeline's cache strips and Clear. It reaches the window through its host.
 // User-interface thread only.
 class SimulationCommand {
 public:
-    explicit SimulationCommand(MainWindow& window) : window_(window) {}
+    SimulationCommand(LongCommandHost& host, WindowRefreshes& refreshes, WindowViews& views)
+        : host_(host), refreshes_(refreshes), views_(views) {}
 
     // Simulates, or bakes, to the frame (below 0 or not a number: the timeline's last). With
     // background work on the run goes on a worker, cancellable from the timeline at a frame's
@@ -30,7 +33,9 @@ private:
     // refresh.
     bool finish(bool bake, double frame, const SimulationOutcome& outcome);
 
-    MainWindow& window_;
+    LongCommandHost& host_;
+    WindowRefreshes& refreshes_;
+    WindowViews& views_;
 };
 
 } // namespace velloran::app

@@ -1,6 +1,10 @@
 #include "app/window/StrandReadout.h"
 
+#include "app/lending/SessionLender.h"
 #include "app/window/MainWindow.h"
+#include "app/window/RefreshReadings.h"
+#include "app/window/ShownState.h"
+#include "app/window/WindowViews.h"
 
 #include "app/document/GroomDocument.h"
 #include "app/document/previewThinning.h"
@@ -22,20 +26,24 @@
 
 namespace velloran::app {
 
-StrandReadout::StrandReadout(MainWindow& window) : window_(window), timer_(new QTimer(&window)) {
+StrandReadout::StrandReadout(QObject& owner, const SessionLender& lender,
+                             const RefreshReadings& readings, const ShownState& shown,
+                             WindowViews& views)
+    : lender_(lender), readings_(readings), shown_(shown), views_(views),
+      timer_(new QTimer(&owner)) {
     timer_->setSingleShot(true);
     timer_->setInterval(StatsThrottle::timerMs);
-    QObject::connect(timer_, &QTimer::timeout, &window, [this] { refresh(); });
+    QObject::connect(timer_, &QTimer::timeout, &owner, [this] { refresh(); });
 }
 
 void StrandReadout::refresh() {
     throttle_.refreshed();
     timer_->stop();
     // A command holds the session meanwhile; its end refreshes.
-    if (!window_.lender_.sessionFree())
+    if (!lender_.sessionFree())
         return;
     factsShown_ = facts();
-    const GroomSession* session = window_.lender_.session();
+    const GroomSession* session = lender_.session();
     const StrandSet* shown = session ? session->lastResult().strands.get() : nullptr;
     const uint64_t shownCount = shown ? shown->strandCount() : 0;
     const GraphDocument* graph = session ? session->liveGraph() : nullptr;
@@ -54,27 +62,26 @@ void StrandReadout::refresh() {
         : drawnBy == DrawnBy::Lookdev ? theme::purple()
                                       : theme::textMuted();
     // A dab's time once a stroke has made one, before that the evaluation's, named as such.
-    const bool stroked = window_.readings_.lastDabRefreshMs > 0.0;
-    window_.views_.overlay->setBrushReadout(
-        shownCount, stroked ? window_.readings_.lastDabRefreshMs : window_.readings_.lastRefreshMs,
+    const bool stroked = readings_.lastDabRefreshMs > 0.0;
+    views_.overlay->setBrushReadout(
+        shownCount, stroked ? readings_.lastDabRefreshMs : readings_.lastRefreshMs,
         stroked ? ReadoutTime::dab : ReadoutTime::evaluation, tag, tagColor, thinning.fullStrands,
-        thinning.byBudget ? window_.views_.displayPage->pointBudgetSlider()->value() : 0.0);
-    const GroomRenderer& renderer = window_.views_.viewport->renderer();
-    const LightingSetup& lighting = window_.views_.lookPanel->lighting();
+        thinning.byBudget ? views_.displayPage->pointBudgetSlider()->value() : 0.0);
+    const GroomRenderer& renderer = views_.viewport->renderer();
+    const LightingSetup& lighting = views_.lookPanel->lighting();
     const bool refining =
-        window_.shown_.lookdevOn && window_.shown_.display.colorMode == 0 && lighting.quality == 1;
-    window_.views_.overlay->setRefinement(refining, renderer.lookdev().sampleIndex(),
-                                          refineSampleTarget(lighting.refineSamples),
-                                          window_.views_.viewport->frameMs());
+        shown_.lookdevOn && shown_.display.colorMode == 0 && lighting.quality == 1;
+    views_.overlay->setRefinement(refining, renderer.lookdev().sampleIndex(),
+                                  refineSampleTarget(lighting.refineSamples),
+                                  views_.viewport->frameMs());
 }
 
 StrandReadout::ReadoutFacts StrandReadout::facts() const {
     ReadoutFacts facts;
-    const GroomSession* session =
-        window_.lender_.sessionFree() ? window_.lender_.session() : nullptr;
+    const GroomSession* session = lender_.sessionFree() ? lender_.session() : nullptr;
     const StrandSet* shown = session ? session->lastResult().strands.get() : nullptr;
     facts.strands = shown && shown->strandCount() > 0;
-    const GroomRenderer& renderer = window_.views_.viewport->renderer();
+    const GroomRenderer& renderer = views_.viewport->renderer();
     facts.drawnBy = !renderer.groomInLastFrame() ? DrawnBy::Nothing
                     : renderer.gpuPreviewRan()   ? DrawnBy::GpuPreview
                     : renderer.lookdevDrew()     ? DrawnBy::Lookdev
@@ -83,14 +90,14 @@ StrandReadout::ReadoutFacts StrandReadout::facts() const {
 }
 
 void StrandReadout::notePreviewFrame() {
-    const GroomRenderer& renderer = window_.views_.viewport->renderer();
+    const GroomRenderer& renderer = views_.viewport->renderer();
     if (!renderer.groomInLastFrame())
         return;
     if (renderer.gpuPreviewRan()) {
-        previewTimes_.previewFrameMs = window_.views_.viewport->renderCpuMs();
+        previewTimes_.previewFrameMs = views_.viewport->renderCpuMs();
         previewAwaitsCpu_ = true;
     } else {
-        previewTimes_.plainFrameMs = window_.views_.viewport->renderCpuMs();
+        previewTimes_.plainFrameMs = views_.viewport->renderCpuMs();
     }
 }
 
@@ -98,12 +105,12 @@ void StrandReadout::noteCpuEvaluation(double ms) {
     if (!std::exchange(previewAwaitsCpu_, false))
         return;
     previewTimes_.cpuEvaluateMs = ms;
-    window_.views_.displayPage->showPreviewSpeed(previewTimes_);
+    views_.displayPage->showPreviewSpeed(previewTimes_);
 }
 
 void StrandReadout::schedule() {
     // The readouts read the session: a command holding it refreshes them at its end.
-    if (!window_.lender_.sessionFree())
+    if (!lender_.sessionFree())
         return;
     // A groom landing, or a frame that draws it otherwise than the last, shows at once.
     if (facts() != factsShown_) {

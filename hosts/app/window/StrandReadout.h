@@ -5,18 +5,25 @@
 
 class QTimer;
 
+class QObject;
+
 namespace velloran::app {
 
-class MainWindow;
+class SessionLender;
+struct RefreshReadings;
+struct ShownState;
+struct WindowViews;
 
 // The overlay's strand readout: how many strands show, what drew them and how long the last
 // evaluation or dab took, and look-dev's refinement; and the two paths of a drag (the GPU
-// preview's frames, the CPU's evaluation) timed against each other. Part of the window, which
-// it reaches whole. User-interface thread only.
+// preview's frames, the CPU's evaluation) timed against each other. It reaches the window through
+// its host. User-interface thread only.
 class StrandReadout {
 public:
     // Its timer is the window's child.
-    explicit StrandReadout(MainWindow& window);
+    // `owner`: the readout's timer goes with it.
+    StrandReadout(QObject& owner, const SessionLender& lender, const RefreshReadings& readings,
+                  const ShownState& shown, WindowViews& views);
 
     // The readout now; nothing while a command holds the session, whose end refreshes.
     void refresh();
@@ -39,7 +46,10 @@ private:
     };
     ReadoutFacts facts() const;
 
-    MainWindow& window_;
+    const SessionLender& lender_;
+    const RefreshReadings& readings_;
+    const ShownState& shown_;
+    WindowViews& views_;
     QTimer* timer_ = nullptr;
     StatsThrottle throttle_;
     ReadoutFacts factsShown_;

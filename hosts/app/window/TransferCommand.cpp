@@ -1,6 +1,10 @@
 #include "app/window/TransferCommand.h"
 
+#include "app/window/GroomShowing.h"
+#include "app/window/LongCommandHost.h"
 #include "app/window/MainWindow.h"
+#include "app/window/RefreshReadings.h"
+#include "app/window/WindowRefreshes.h"
 
 #include "app/document/GroomDocument.h"
 #include "app/document/Presets.h"
@@ -73,52 +77,51 @@ void transferOntoMesh(const QString& meshPath, GroomDocument::TransferSource sou
 
 bool TransferCommand::transferGroom(const QString& meshPath, const TransferOptions& options,
                                     bool projectMaps) {
-    if (!window_.document()) {
-        window_.report(MainWindow::tr("No groom open to transfer"), true);
+    if (!host_.document()) {
+        host_.report(MainWindow::tr("No groom open to transfer"), true);
         return false;
     }
     // A groom landing from the background would replace the document under the transfer.
-    if (window_.refuseIfBusy(MainWindow::tr("transferring the groom")))
+    if (host_.refuseIfBusy(MainWindow::tr("transferring the groom")))
         return false;
-    window_.landPending();
-    window_.readings_.lastRequest.reset();
-    if (!window_.backgroundWork_) {
-        window_.yieldStatus(MainWindow::tr("Transferring..."));
+    host_.landPending();
+    readings_.lastRequest.reset();
+    if (!host_.backgroundWork()) {
+        host_.yieldStatus(MainWindow::tr("Transferring..."));
         const WaitCursor waiting;
         TransferOutcome outcome;
-        transferOntoMesh(meshPath, window_.document()->transferSource(), options, projectMaps,
-                         window_.viewRequest(), window_.document()->currentTime, {}, outcome);
+        transferOntoMesh(meshPath, host_.document()->transferSource(), options, projectMaps,
+                         host_.viewRequest(), host_.document()->currentTime, {}, outcome);
         return land(meshPath, options.method, outcome);
     }
 
     // Taken here, where the document lives: the worker reads nothing else of it.
     auto source =
-        std::make_shared<GroomDocument::TransferSource>(window_.document()->transferSource());
-    if (!window_.beginBusy(MainWindow::tr("transfer"),
-                           window_.transferWindow_ ? window_.transferWindow_->findChild<QWidget*>(
-                                                         QStringLiteral("transferRun"))
-                                                   : nullptr))
+        std::make_shared<GroomDocument::TransferSource>(host_.document()->transferSource());
+    if (!host_.beginBusy(MainWindow::tr("transfer"),
+                         transferWindow_
+                             ? transferWindow_->findChild<QWidget*>(QStringLiteral("transferRun"))
+                             : nullptr))
         return false;
-    if (window_.transferWindow_)
-        window_.transferWindow_->transferStarted();
-    window_.note(MainWindow::tr("Transferring the groom onto %1... The groom shown stays "
-                                "until the moved one is "
-                                "ready")
-                     .arg(QFileInfo(meshPath).fileName()));
+    if (transferWindow_)
+        transferWindow_->transferStarted();
+    host_.note(MainWindow::tr("Transferring the groom onto %1... The groom shown stays "
+                              "until the moved one is "
+                              "ready")
+                   .arg(QFileInfo(meshPath).fileName()));
     auto outcome = std::make_shared<TransferOutcome>();
-    const GroomDocument* target = window_.document();
-    EvaluationRequest view = window_.viewRequest();
+    const GroomDocument* target = host_.document();
+    EvaluationRequest view = host_.viewRequest();
     // A Cancel also ends the moved groom's evaluation at its next node.
-    view.cancelled = window_.lender_.stopFlag();
-    window_.lender_.lend(
-        [meshPath, source, options, projectMaps, view, time = window_.document()->currentTime,
+    view.cancelled = host_.lender().stopFlag();
+    host_.lender().lend(
+        [meshPath, source, options, projectMaps, view, time = host_.document()->currentTime,
          outcome](const BackgroundCommand::Progress& progress) {
             transferOntoMesh(meshPath, std::move(*source), options, projectMaps, view, time,
                              progress, *outcome);
         },
         [this](std::size_t done, std::size_t total) {
-            window_.note(
-                MainWindow::tr("Transferring... %1 of %2 steps done").arg(done).arg(total));
+            host_.note(MainWindow::tr("Transferring... %1 of %2 steps done").arg(done).arg(total));
         },
         [this, target, meshPath, method = options.method, outcome] {
             finish(target, meshPath, method, *outcome);
@@ -128,57 +131,55 @@ bool TransferCommand::transferGroom(const QString& meshPath, const TransferOptio
 
 void TransferCommand::finish(const GroomDocument* target, const QString& meshPath,
                              TransferMethod method, TransferOutcome& outcome) {
-    const bool cancelled =
-        window_.lender_.command().cancelRequested() || window_.document() != target;
-    window_.endBusy();
+    const bool cancelled = host_.lender().command().cancelRequested() || host_.document() != target;
+    host_.endBusy();
     const bool moved = !cancelled && land(meshPath, method, outcome);
     if (cancelled)
-        window_.note(MainWindow::tr("Stopped the transfer: the groom shown stays as it was"));
-    if (window_.transferWindow_)
-        window_.transferWindow_->transferEnded(moved);
+        host_.note(MainWindow::tr("Stopped the transfer: the groom shown stays as it was"));
+    if (transferWindow_)
+        transferWindow_->transferEnded(moved);
 }
 
 bool TransferCommand::land(const QString& meshPath, TransferMethod method,
                            TransferOutcome& outcome) {
     if (!outcome.unreadable.isEmpty()) {
-        window_.report(
+        host_.report(
             MainWindow::tr("Cannot read the mesh: %1 (%2)").arg(outcome.unreadable, meshPath),
             true);
         return false;
     }
     const std::vector<std::string> losses = outcome.moved.losses;
-    const std::string refused = window_.document()->landTransfer(std::move(outcome.moved));
+    const std::string refused = host_.document()->landTransfer(std::move(outcome.moved));
     if (!refused.empty()) {
-        window_.report(MainWindow::tr("Cannot transfer the groom: %1 (%2)")
-                           .arg(QString::fromStdString(refused), meshPath),
-                       true);
+        host_.report(MainWindow::tr("Cannot transfer the groom: %1 (%2)")
+                         .arg(QString::fromStdString(refused), meshPath),
+                     true);
         return false;
     }
     for (const std::string& loss : losses)
-        window_.report(QString::fromStdString(loss), false);
+        host_.report(QString::fromStdString(loss), false);
 
-    window_.lender_.sessionReplaced();
-    window_.showLandedDocument(&*outcome.first);
+    host_.lender().sessionReplaced();
+    showing_.showLandedDocument(&*outcome.first);
     // The editor shown reads the new session's node stats and messages.
-    if (window_.graphVisible())
-        window_.setGraphVisible(true);
+    if (refreshes_.graphVisible())
+        refreshes_.setGraphVisible(true);
 
-    window_.note(TransferWindow::transferredText(QFileInfo(meshPath).fileName(), method));
+    host_.note(TransferWindow::transferredText(QFileInfo(meshPath).fileName(), method));
     return true;
 }
 
 bool TransferCommand::readMarkers(const QString& path, std::vector<MarkerPair>& pairs) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        window_.report(MainWindow::tr("Cannot read the markers file %1").arg(path), true);
+        host_.report(MainWindow::tr("Cannot read the markers file %1").arg(path), true);
         return false;
     }
     const auto tooBig = [&] {
-        window_.report(
-            MainWindow::tr(
-                "Cannot read the markers file %1: the file is bigger than any marker list")
-                .arg(path),
-            true);
+        host_.report(MainWindow::tr(
+                         "Cannot read the markers file %1: the file is bigger than any marker list")
+                         .arg(path),
+                     true);
         return false;
     };
     if (file.size() > qint64(presetTextLimit))
@@ -186,7 +187,7 @@ bool TransferCommand::readMarkers(const QString& path, std::vector<MarkerPair>& 
     // One byte past the limit at most, for a file that grew since its size was read.
     const QByteArray text = file.read(qint64(presetTextLimit) + 1);
     if (file.error() != QFileDevice::NoError) {
-        window_.report(MainWindow::tr("Cannot read the markers file %1").arg(path), true);
+        host_.report(MainWindow::tr("Cannot read the markers file %1").arg(path), true);
         return false;
     }
     if (qint64(text.size()) > qint64(presetTextLimit))
@@ -194,9 +195,9 @@ bool TransferCommand::readMarkers(const QString& path, std::vector<MarkerPair>& 
     try {
         pairs = parseMarkerPairs(text.toStdString());
     } catch (const std::exception& error) {
-        window_.report(MainWindow::tr("Cannot read the markers file %1: %2")
-                           .arg(path, QString::fromUtf8(error.what())),
-                       true);
+        host_.report(MainWindow::tr("Cannot read the markers file %1: %2")
+                         .arg(path, QString::fromUtf8(error.what())),
+                     true);
         return false;
     }
     return true;

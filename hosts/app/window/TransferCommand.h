@@ -14,15 +14,22 @@ enum class TransferMethod : int32_t;
 namespace velloran::app {
 
 class GroomDocument;
-class MainWindow;
+class GroomShowing;
+class LongCommandHost;
+class TransferWindow;
+class WindowRefreshes;
+struct RefreshReadings;
 struct TransferOutcome;
 
 // The window's groom transfer onto another mesh, as a long command with the Transfer window's
-// button as its Cancel, and the marker files it reads. Part of the window, which it reaches
-// whole. User-interface thread only.
+// button as its Cancel, and the marker files it reads. It reaches the window
+// through its host. User-interface thread only.
 class TransferCommand {
 public:
-    explicit TransferCommand(MainWindow& window) : window_(window) {}
+    TransferCommand(LongCommandHost& host, WindowRefreshes& refreshes, GroomShowing& showing,
+                    RefreshReadings& readings, TransferWindow* const& transferWindow)
+        : host_(host), refreshes_(refreshes), showing_(showing), readings_(readings),
+          transferWindow_(transferWindow) {}
 
     // Moves the groom onto the mesh and points every view at it; false, reporting why, when no
     // groom is open, while busy, or when the mesh cannot be read or the transfer fails. With
@@ -40,7 +47,12 @@ private:
     void finish(const GroomDocument* target, const QString& meshPath, TransferMethod method,
                 TransferOutcome& outcome);
 
-    MainWindow& window_;
+    LongCommandHost& host_;
+    WindowRefreshes& refreshes_;
+    GroomShowing& showing_;
+    RefreshReadings& readings_;
+    // Null until the window made it.
+    TransferWindow* const& transferWindow_;
 };
 
 } // namespace velloran::app

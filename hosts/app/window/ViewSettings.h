@@ -6,15 +6,26 @@
 
 namespace velloran::app {
 
-class MainWindow;
+class BrushSession;
+class GpuLookPreview;
+class StatusSink;
+class StrandReadout;
+class WindowRefreshes;
+struct ShownState;
+struct WindowViews;
 
 // The view's settings as the command line, the menus and the keys set them: the camera, the
 // look-dev and GPU preview switches, quality and tone mapping, the scalp's material, the tool
-// mode, the turntable and the symmetry. Part of the window, which it reaches whole.
+// mode, the turntable and the symmetry. It reaches the window through its host.
 // User-interface thread only.
 class ViewSettings {
 public:
-    explicit ViewSettings(MainWindow& window) : window_(window) {}
+    ViewSettings(StatusSink& host, WindowRefreshes& refreshes, WindowViews& views,
+                 ShownState& shown, BrushSession& brushSession, GpuLookPreview& gpuPreview,
+                 bool& gpuPreviewChosen, StrandReadout& readout)
+        : host_(host), refreshes_(refreshes), views_(views), shown_(shown),
+          brushSession_(brushSession), gpuPreview_(gpuPreview), gpuPreviewChosen_(gpuPreviewChosen),
+          readout_(readout) {}
 
     // What the viewport found draws it. On a CPU rasteriser, once per window: look-dev's
     // untouched refine samples become 16, the status line says that look-dev is slow, and the
@@ -44,7 +55,15 @@ public:
     void showGpuPreview(bool on);
 
 private:
-    MainWindow& window_;
+    StatusSink& host_;
+    WindowRefreshes& refreshes_;
+    WindowViews& views_;
+    ShownState& shown_;
+    BrushSession& brushSession_;
+    GpuLookPreview& gpuPreview_;
+    // Set by a command or a user's choice, which a later default leaves.
+    bool& gpuPreviewChosen_;
+    StrandReadout& readout_;
     bool softwareRasteriserNoted_ = false;
 };
 

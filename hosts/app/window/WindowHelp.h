@@ -2,15 +2,21 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace velloran::app {
 
-class MainWindow;
+class StatusSink;
+struct HelpSources;
+struct WindowViews;
 
 // The window's help: the help panel's shortcuts, about and update pages, the user guide and
-// the donation page. Part of the window, which it reaches whole. User-interface thread only.
+// the donation page. It reaches the window through its host. User-interface thread only.
 class WindowHelp {
 public:
-    explicit WindowHelp(MainWindow& window) : window_(window) {}
+    WindowHelp(StatusSink& host, QWidget& owner, WindowViews& views, const HelpSources& help,
+               const QString& noticesFile)
+        : host_(host), owner_(owner), views_(views), help_(help), noticesFile_(noticesFile) {}
 
     // The help panel's "shortcuts" or "about" page (exact names); false, reporting it, for any
     // other name, the panel left as it was.
@@ -27,7 +33,11 @@ private:
     // The help panel with the page (its "@link@" in the link colour) under the title.
     void showPage(const QString& html, const QString& title);
 
-    MainWindow& window_;
+    StatusSink& host_;
+    QWidget& owner_;
+    WindowViews& views_;
+    const HelpSources& help_;
+    const QString& noticesFile_;
 };
 
 } // namespace velloran::app

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <memory>
+
 #include "app/window/CardBakeCommand.h"
 #include "app/window/ExportCommand.h"
 #include "app/window/GraphCommands.h"
@@ -17,14 +21,36 @@
 #include "app/window/WindowPicture.h"
 #include "app/window/WindowPresets.h"
 
+class QWidget;
+
 namespace velloran::app {
 
-class MainWindow;
+class BrushSession;
+class GpuLookPreview;
+class GroomShowing;
+class LongCommandHost;
+class TransferWindow;
+class WindowModes;
+class WindowRefreshes;
+struct HelpSources;
+struct RefreshReadings;
+struct ShownState;
+struct WindowActions;
+struct WindowViews;
 
 // The main window's parts, each one concern of the window: the commands and panels behind its
-// menus and the command line. Each reaches the window whole; the window owns them.
+// menus and the command line. Each is given what it needs of the window, and the parts it
+// drives; the window owns them.
 struct WindowParts {
-    explicit WindowParts(MainWindow& window);
+    // What the window gives its parts. `window`: what their windows, timers and connections
+    // belong to. `gpuPreviewChosen`: set once a command or a user chose the GPU preview.
+    WindowParts(QWidget& window, LongCommandHost& host, WindowRefreshes& refreshes,
+                GroomShowing& showing, WindowModes& modes, WindowViews& views, ShownState& shown,
+                RefreshReadings& readings, const WindowActions& actions,
+                const HelpSources& helpSources, const QString& noticesFile,
+                BrushSession& brushSession, GpuLookPreview& gpuPreview, bool& gpuPreviewChosen,
+                std::unique_ptr<OffscreenView>& offscreenView,
+                TransferWindow* const& transferWindow);
 
     WindowPresets presets;
     WindowPicture picture;

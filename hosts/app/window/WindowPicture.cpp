@@ -4,7 +4,11 @@
 #include "app/ui/themeColors.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
+#include "app/window/OffscreenRendering.h"
+#include "app/window/StatusSink.h"
+#include "app/window/WindowActions.h"
 #include "app/window/WindowPresets.h"
+#include "app/window/WindowViews.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -38,13 +42,12 @@ void pressMenuKey(QMenu* menu, Qt::Key key) {
 void WindowPicture::capture(const std::function<void(const QImage&)>& done) {
     if (onOffscreenPlatform()) {
         // No screen draws the viewport: its picture is rendered for the capture.
-        QTimer::singleShot(500, &window_, [this, done] {
-            const QSize size = overlayPictureSize(*window_.views().overlay);
-            const QImage base = size.isEmpty()
-                                    ? QImage()
-                                    : window_.parts_.offscreen.render(size, 1, nullptr, nullptr,
-                                                                      nullptr, nullptr, nullptr);
-            done(compose(base));
+        QTimer::singleShot(500, &owner_, [this, done] {
+            const QSize size = overlayPictureSize(*views_.overlay);
+            const QImage base = size.isEmpty() ? QImage()
+                                               : offscreen_.render(size, 1, nullptr, nullptr,
+                                                                   nullptr, nullptr, nullptr);
+            done(composeWindowImage(base));
         });
         return;
     }
@@ -53,27 +56,27 @@ void WindowPicture::capture(const std::function<void(const QImage&)>& done) {
     // until look-dev's first image, which a loaded machine drew after the picture was taken. The
     // connection goes at the first whole frame, so frames drawn before the context object is
     // deleted start no second timer.
-    auto* once = new QObject(&window_);
+    auto* once = new QObject(&owner_);
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(
-        window_.views().viewport, &Viewport::frameDrawn, once, [this, once, connection, done] {
-            if (!window_.views().viewport->renderer().pictureWhole())
+        views_.viewport, &Viewport::frameDrawn, once, [this, once, connection, done] {
+            if (!views_.viewport->renderer().pictureWhole())
                 return;
             QObject::disconnect(*connection);
             once->deleteLater();
-            QTimer::singleShot(500, &window_, [this, done] { done(compose(QImage())); });
+            QTimer::singleShot(500, &owner_, [this, done] { done(composeWindowImage(QImage())); });
         });
 }
 
-QImage WindowPicture::compose(const QImage& base) const {
-    const QSize size = overlayPictureSize(*window_.views().overlay);
+QImage WindowPicture::composeWindowImage(const QImage& base) const {
+    const QSize size = overlayPictureSize(*views_.overlay);
     if (size.isEmpty())
         return {};
     // The offscreen platform shows no framebuffer (its picture is rendered for the capture),
     // and a grab there only fails, leaking the context Qt made for it.
     QImage image = base;
     if (image.isNull() && !onOffscreenPlatform())
-        image = window_.views().viewport->grabLastFrame();
+        image = views_.viewport->grabLastFrame();
     if (image.isNull()) {
         image = QImage(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(theme::background());
@@ -81,14 +84,13 @@ QImage WindowPicture::compose(const QImage& base) const {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    image.setDevicePixelRatio(window_.views().overlay->devicePixelRatioF());
+    image.setDevicePixelRatio(views_.overlay->devicePixelRatioF());
 
     QPainter painter(&image);
-    for (QObject* child : window_.views().overlay->children()) {
+    for (QObject* child : views_.overlay->children()) {
         auto* widget = qobject_cast<QWidget*>(child);
         // Visible once the overlay is: a window not on screen still gives its interface.
-        if (!widget || widget == window_.views().overlay->viewport() ||
-            !widget->isVisibleTo(window_.views().overlay))
+        if (!widget || widget == views_.overlay->viewport() || !widget->isVisibleTo(views_.overlay))
             continue;
         widget->render(&painter, widget->pos(), QRegion(), QWidget::DrawChildren);
     }
@@ -99,16 +101,16 @@ QImage WindowPicture::compose(const QImage& base) const {
 
 bool WindowPicture::showMenu(const QString& name) {
     if (name.toLower() != u"presets") {
-        window_.report(MainWindow::tr("No menu '%1' (presets)").arg(name), true);
+        host_.report(MainWindow::tr("No menu '%1' (presets)").arg(name), true);
         return false;
     }
     menuSnapshots_.clear();
-    window_.parts_.presets.popupMenu();
+    presets_.popupMenu();
     QCoreApplication::processEvents();
     // Placed from the corner the menu was asked to open at: a window manager that places the
     // window while the menu opens leaves the menus where the window was, not beside its overlay.
-    QMenu* presetsMenu = window_.menuActions().presetsMenu;
-    const QPoint corner = window_.parts_.presets.menuCorner();
+    QMenu* presetsMenu = actions_.presetsMenu;
+    const QPoint corner = presets_.menuCorner();
     const QPoint presetsMenuAt = presetsMenu->mapToGlobal(QPoint(0, 0));
     const auto grabMenu = [&](QMenu* menu) {
         if (menu->isVisible())
@@ -117,25 +119,25 @@ bool WindowPicture::showMenu(const QString& name) {
     };
 
     QAction* addOns = nullptr;
-    for (QAction* action : window_.menuActions().presetsMenu->actions())
+    for (QAction* action : actions_.presetsMenu->actions())
         if (QMenu::menuInAction(action) && action->text() == u"Add-ons")
             addOns = action;
     QMenu* addOnsMenu = addOns ? QMenu::menuInAction(addOns) : nullptr;
     if (addOnsMenu && !addOnsMenu->actions().isEmpty()) {
-        window_.menuActions().presetsMenu->setActiveAction(addOns);
-        pressMenuKey(window_.menuActions().presetsMenu, Qt::Key_Right);
+        actions_.presetsMenu->setActiveAction(addOns);
+        pressMenuKey(actions_.presetsMenu, Qt::Key_Right);
         QAction* first = addOnsMenu->actions().first();
         if (QMenu* presetMenu = QMenu::menuInAction(first)) {
             addOnsMenu->setActiveAction(first);
             pressMenuKey(addOnsMenu, Qt::Key_Right);
             pressMenuKey(presetMenu, Qt::Key_Down);
-            grabMenu(window_.menuActions().presetsMenu);
+            grabMenu(actions_.presetsMenu);
             grabMenu(addOnsMenu);
             grabMenu(presetMenu);
         }
     }
     if (menuSnapshots_.empty())
-        grabMenu(window_.menuActions().presetsMenu);
+        grabMenu(actions_.presetsMenu);
     return !menuSnapshots_.empty();
 }
 

@@ -9,9 +9,15 @@
 #include <utility>
 #include <vector>
 
+class QWidget;
+
 namespace velloran::app {
 
-class MainWindow;
+class OffscreenRendering;
+class StatusSink;
+class WindowPresets;
+struct WindowActions;
+struct WindowViews;
 
 // The whole window as one picture, for screenshot runs: the viewport's frame under the overlay's
 // visible children, with the menus grabbed open painted on top. User-interface thread only.
@@ -19,7 +25,10 @@ class WindowPicture {
 public:
     using MenuSnapshots = std::vector<std::pair<QPixmap, QPoint>>;
 
-    explicit WindowPicture(MainWindow& window) : window_(window) {}
+    WindowPicture(StatusSink& host, QWidget& owner, const WindowActions& actions,
+                  WindowViews& views, OffscreenRendering& offscreen, WindowPresets& presets)
+        : host_(host), owner_(owner), actions_(actions), views_(views), offscreen_(offscreen),
+          presets_(presets) {}
 
     // Hands `done` the picture later on this thread: 500 ms after the call over an offscreen
     // rendering on the offscreen platform, else over the framebuffer 500 ms after the first frame
@@ -29,7 +38,7 @@ public:
     // The overlay's size x device pixel ratio: `base` (null: the viewport's framebuffer)
     // stretched over it, the visible overlay children and then the menu snapshots painted on
     // top. Null for an overlay of no size.
-    QImage compose(const QImage& base) const;
+    QImage composeWindowImage(const QImage& base) const;
     // "presets" (any case): opens the presets menu down to the first Add-ons preset and grabs
     // each open level. False, reporting it, for any other name.
     bool showMenu(const QString& name);
@@ -38,7 +47,12 @@ public:
     void setMenuSnapshots(MenuSnapshots snapshots) { menuSnapshots_ = std::move(snapshots); }
 
 private:
-    MainWindow& window_;
+    StatusSink& host_;
+    QWidget& owner_;
+    const WindowActions& actions_;
+    WindowViews& views_;
+    OffscreenRendering& offscreen_;
+    WindowPresets& presets_;
     MenuSnapshots menuSnapshots_;
 };
 

@@ -1,6 +1,11 @@
 #include "app/window/WindowPresets.h"
 
+#include "app/window/GroomFiles.h"
+#include "app/window/LongCommandHost.h"
 #include "app/window/MainWindow.h"
+#include "app/window/WindowActions.h"
+#include "app/window/WindowRefreshes.h"
+#include "app/window/WindowViews.h"
 
 #include "app/document/GroomDocument.h"
 #include "app/document/Presets.h"
@@ -57,13 +62,13 @@ void addNoPresetsLines(QMenu& menu, QString listingFailure) {
 
 } // namespace
 
-bool WindowPresets::graphShown() const { return !window_.views().graphView->isHidden(); }
+bool WindowPresets::graphShown() const { return !views_.graphView->isHidden(); }
 
 void WindowPresets::showGraphEdit(const std::optional<std::string>& select) {
-    window_.graphChanged();
+    refreshes_.graphChanged();
     if (!graphShown())
         return;
-    NodeGraphView* const view = window_.views().graphView;
+    NodeGraphView* const view = views_.graphView;
     view->reload();
     if (select)
         view->selectNode(*select);
@@ -71,13 +76,13 @@ void WindowPresets::showGraphEdit(const std::optional<std::string>& select) {
 }
 
 QString WindowPresets::presetFileFor(const QString& preset, const QString& noGroom) {
-    if (!window_.document()) {
-        window_.report(noGroom, true);
+    if (!host_.document()) {
+        host_.report(noGroom, true);
         return {};
     }
     const QString path = resolvePresetPath(preset);
     if (path.isEmpty())
-        window_.report(MainWindow::tr("No preset named %1").arg(preset), true);
+        host_.report(MainWindow::tr("No preset named %1").arg(preset), true);
     return path;
 }
 
@@ -87,15 +92,15 @@ bool WindowPresets::applyPreset(const QString& preset) {
     if (path.isEmpty())
         return false;
     PresetApplied applied;
-    const std::string failure = applyPresetFile(*window_.document(), path.toStdString(), &applied);
+    const std::string failure = applyPresetFile(*host_.document(), path.toStdString(), &applied);
     if (!failure.empty()) {
-        window_.report(MainWindow::tr("Cannot apply the preset %1: %2")
-                           .arg(preset, QString::fromStdString(failure)),
-                       true);
+        host_.report(MainWindow::tr("Cannot apply the preset %1: %2")
+                         .arg(preset, QString::fromStdString(failure)),
+                     true);
         return false;
     }
     showGraphEdit();
-    window_.note(
+    host_.note(
         MainWindow::tr("Applied the preset %1").arg(QString::fromStdString(presetReport(applied))));
     return true;
 }
@@ -105,43 +110,42 @@ bool WindowPresets::insertPreset(const QString& preset) {
         preset, MainWindow::tr("No groom open to insert the preset %1 into").arg(preset));
     if (path.isEmpty())
         return false;
-    const std::string after =
-        graphShown() ? window_.views().graphView->state().currentNode : std::string();
+    const std::string after = graphShown() ? views_.graphView->state().currentNode : std::string();
     PresetApplied inserted;
     const std::string failure =
-        insertPresetFile(*window_.document(), path.toStdString(), after, &inserted);
+        insertPresetFile(*host_.document(), path.toStdString(), after, &inserted);
     if (!failure.empty()) {
-        window_.report(MainWindow::tr("Cannot insert the preset %1: %2")
-                           .arg(preset, QString::fromStdString(failure)),
-                       true);
+        host_.report(MainWindow::tr("Cannot insert the preset %1: %2")
+                         .arg(preset, QString::fromStdString(failure)),
+                     true);
         return false;
     }
     showGraphEdit(inserted.compoundName);
     const QString afterText = inserted.afterNode.empty()
                                   ? MainWindow::tr("the last node")
                                   : QString::fromStdString(inserted.afterNode);
-    window_.report(MainWindow::tr("Inserted %1 as %2 after %3 (Ctrl+Z undoes it)")
-                       .arg(QString::fromStdString(presetReport(inserted)),
-                            QString::fromStdString(inserted.compoundName), afterText),
-                   false);
+    host_.report(MainWindow::tr("Inserted %1 as %2 after %3 (Ctrl+Z undoes it)")
+                     .arg(QString::fromStdString(presetReport(inserted)),
+                          QString::fromStdString(inserted.compoundName), afterText),
+                 false);
     return true;
 }
 
 bool WindowPresets::savePreset(const QString& name, bool replace) {
-    if (!window_.document()) {
-        window_.report(MainWindow::tr("No groom open to save as a preset"), true);
+    if (!host_.document()) {
+        host_.report(MainWindow::tr("No groom open to save as a preset"), true);
         return false;
     }
     std::string written;
     const std::string failure =
-        app::savePreset(*window_.document(), name.toStdString(), replace, &written);
+        app::savePreset(*host_.document(), name.toStdString(), replace, &written);
     if (!failure.empty()) {
-        window_.report(MainWindow::tr("Cannot save the preset %1: %2")
-                           .arg(name, QString::fromStdString(failure)),
-                       true);
+        host_.report(MainWindow::tr("Cannot save the preset %1: %2")
+                         .arg(name, QString::fromStdString(failure)),
+                     true);
         return false;
     }
-    window_.note(
+    host_.note(
         MainWindow::tr("Saved the preset %1 to %2").arg(name, QString::fromStdString(written)));
     return true;
 }
@@ -149,8 +153,8 @@ bool WindowPresets::savePreset(const QString& name, bool replace) {
 bool WindowPresets::startFromPreset(const QString& preset, const QString& meshPath) {
     QString mesh = meshPath;
     if (mesh.isEmpty()) {
-        if (!window_.interactive()) {
-            window_.report(
+        if (!host_.interactive()) {
+            host_.report(
                 MainWindow::tr(
                     "A preset needs a groom: make one on a mesh first (New Groom on Mesh), then "
                     "apply %1")
@@ -158,33 +162,33 @@ bool WindowPresets::startFromPreset(const QString& preset, const QString& meshPa
                 true);
             return false;
         }
-        mesh = window_.fileAsk().pathToOpen(MainWindow::tr("A Mesh for the Preset"),
-                                            MainWindow::tr("Meshes (*.obj *.abc)"));
+        mesh = host_.fileAsk().pathToOpen(MainWindow::tr("A Mesh for the Preset"),
+                                          MainWindow::tr("Meshes (*.obj *.abc)"));
         if (mesh.isEmpty())
             return false;
     }
     const auto apply = [this, preset] {
-        window_.views().overlay->showStartHint(false);
+        views_.overlay->showStartHint(false);
         // The camera frames the preset's groom when its result lands, as an open frames the
         // groom it shows: the bare mesh's first result was framed before the preset grew it.
-        const bool framed = window_.shown_.framedOnce;
-        window_.shown_.framedOnce = false;
+        const bool framed = shown_.framedOnce;
+        shown_.framedOnce = false;
         if (applyPreset(preset))
             return true;
-        window_.shown_.framedOnce = framed;
+        shown_.framedOnce = framed;
         return false;
     };
     // In the background the preset follows the new groom once it is shown.
-    if (window_.backgroundWork_)
-        return window_.parts_.files.newGroom(mesh, [apply] { apply(); });
-    return window_.parts_.files.newGroom(mesh) && apply();
+    if (host_.backgroundWork())
+        return files_.newGroom(mesh, [apply] { apply(); });
+    return files_.newGroom(mesh) && apply();
 }
 
 void WindowPresets::fillMenu() {
     // clear() leaves the submenus addMenu made as children: drop the last filling's whole.
     const QList<QMenu*> previous =
-        window_.menuActions().presetsMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
-    window_.menuActions().presetsMenu->clear();
+        actions_.presetsMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+    actions_.presetsMenu->clear();
     for (QMenu* submenu : previous) {
         submenu->setParent(nullptr);
         submenu->deleteLater();
@@ -198,7 +202,7 @@ void WindowPresets::fillMenu() {
         listingFailure = QString::fromUtf8(error.what());
     }
     if (catalog.empty())
-        addNoPresetsLines(*window_.menuActions().presetsMenu, listingFailure);
+        addNoPresetsLines(*actions_.presetsMenu, listingFailure);
     std::map<std::string, std::vector<const PresetEntry*>> byCategory;
     for (const PresetEntry& entry : catalog)
         byCategory[entry.category].push_back(&entry);
@@ -214,7 +218,7 @@ void WindowPresets::fillMenu() {
             std::find(fixed.begin(), fixed.end(), group.first) == fixed.end())
             order.push_back(group.first);
 
-    const bool groomOpen = window_.document() != nullptr;
+    const bool groomOpen = host_.document() != nullptr;
     const auto addPreset = [this, groomOpen](QMenu* parent, const PresetEntry& entry) {
         QMenu* submenu = parent->addMenu(menuTitle(entry.title));
         submenu->setToolTipsVisible(true);
@@ -227,15 +231,15 @@ void WindowPresets::fillMenu() {
             apply->setToolTip(
                 MainWindow::tr("Replace this groom's graph with the preset, sizes fitted to this "
                                "scalp, the maps it reads made: one undo step"));
-            QObject::connect(apply, &QAction::triggered, &window_,
+            QObject::connect(apply, &QAction::triggered, host_.owner(),
                              [this, path] { applyPreset(path); });
         }
         QAction* start = submenu->addAction(MainWindow::tr("Apply on a Mesh..."));
         start->setToolTip(
             MainWindow::tr("Pick a mesh (.obj or .abc): a new groom is made on it with this look"));
-        QObject::connect(start, &QAction::triggered, &window_, [this, path] {
-            window_.parts_.files.confirmDiscard(MainWindow::tr("starting a new groom"),
-                                                [this, path] { startFromPreset(path, QString()); });
+        QObject::connect(start, &QAction::triggered, host_.owner(), [this, path] {
+            files_.confirmDiscard(MainWindow::tr("starting a new groom"),
+                                  [this, path] { startFromPreset(path, QString()); });
         });
         QAction* insert = submenu->addAction(MainWindow::tr("Insert after selected node"));
         insert->setToolTip(MainWindow::tr(
@@ -243,12 +247,12 @@ void WindowPresets::fillMenu() {
             "node (before the Output when none is selected), fitted to this scalp: one undo "
             "step"));
         insert->setEnabled(groomOpen);
-        QObject::connect(insert, &QAction::triggered, &window_,
+        QObject::connect(insert, &QAction::triggered, host_.owner(),
                          [this, path] { insertPreset(path); });
     };
 
     for (const std::string& category : order) {
-        QMenu* categoryMenu = window_.menuActions().presetsMenu->addMenu(menuTitle(category));
+        QMenu* categoryMenu = actions_.presetsMenu->addMenu(menuTitle(category));
         categoryMenu->setToolTipsVisible(true);
         for (const PresetEntry* entry : byCategory[category])
             addPreset(categoryMenu, *entry);
@@ -256,85 +260,84 @@ void WindowPresets::fillMenu() {
     if (const auto uncategorised = byCategory.find(std::string());
         uncategorised != byCategory.end()) {
         if (!order.empty())
-            window_.menuActions().presetsMenu->addSeparator();
+            actions_.presetsMenu->addSeparator();
         for (const PresetEntry* entry : uncategorised->second)
-            addPreset(window_.menuActions().presetsMenu, *entry);
+            addPreset(actions_.presetsMenu, *entry);
     }
 
-    window_.menuActions().presetsMenu->addSeparator();
-    QAction* save =
-        window_.menuActions().presetsMenu->addAction(MainWindow::tr("Save as Preset..."));
+    actions_.presetsMenu->addSeparator();
+    QAction* save = actions_.presetsMenu->addAction(MainWindow::tr("Save as Preset..."));
     save->setToolTip(
         MainWindow::tr("This groom's graph, its layout and its scalp's size as a preset in your "
                        "preset folder (%1)")
             .arg(QString::fromStdString(userPresetFolder())));
-    QObject::connect(save, &QAction::triggered, &window_, [this] {
+    QObject::connect(save, &QAction::triggered, host_.owner(), [this] {
         if (!graphShown())
-            window_.setGraphVisible(true);
+            refreshes_.setGraphVisible(true);
         if (!graphShown())
             return;
-        window_.views().graphView->promptText(
-            MainWindow::tr("Save this graph as a preset"), MainWindow::tr("Preset name"),
-            [this](const QString& name) { savePreset(name, false); });
+        views_.graphView->promptText(MainWindow::tr("Save this graph as a preset"),
+                                     MainWindow::tr("Preset name"),
+                                     [this](const QString& name) { savePreset(name, false); });
     });
-    window_.menuActions().presetsMenu->addSeparator();
-    QAction* copy = window_.menuActions().presetsMenu->addAction(MainWindow::tr("Copy Graph"));
+    actions_.presetsMenu->addSeparator();
+    QAction* copy = actions_.presetsMenu->addAction(MainWindow::tr("Copy Graph"));
     copy->setObjectName("copyGraph");
     copy->setToolTip(
         MainWindow::tr("Put this groom's whole graph on the clipboard as text, to share in a chat "
                        "or forum or save as a .json preset"));
-    QObject::connect(copy, &QAction::triggered, &window_, [this] { copyGraph(); });
-    QAction* paste = window_.menuActions().presetsMenu->addAction(MainWindow::tr("Paste Graph"));
+    QObject::connect(copy, &QAction::triggered, host_.owner(), [this] { copyGraph(); });
+    QAction* paste = actions_.presetsMenu->addAction(MainWindow::tr("Paste Graph"));
     paste->setObjectName("pasteGraph");
     paste->setToolTip(
         MainWindow::tr("Replace this groom's graph with one copied as text (Copy Graph, or a "
                        "preset's JSON), sizes fitted to this scalp: one undo step"));
-    QObject::connect(paste, &QAction::triggered, &window_, [this] { pasteGraph(); });
+    QObject::connect(paste, &QAction::triggered, host_.owner(), [this] { pasteGraph(); });
     for (QAction* action : {save, copy, paste})
         action->setEnabled(groomOpen);
 }
 
 void WindowPresets::popupMenu() {
     fillMenu();
-    window_.menuActions().presetsMenu->popup(window_.views().overlay->mapToGlobal(menuCorner()));
+    actions_.presetsMenu->popup(views_.overlay->mapToGlobal(menuCorner()));
 }
 
 QPoint WindowPresets::menuCorner() const {
-    const QRect button = window_.views().overlay->presetsButtonRect();
-    const int height = window_.menuActions().presetsMenu->sizeHint().height();
+    const QRect button = views_.overlay->presetsButtonRect();
+    const int height = actions_.presetsMenu->sizeHint().height();
     return {button.left(), button.top() - height - 6};
 }
 
 void WindowPresets::copyGraph() {
-    if (!window_.document()) {
-        window_.report(MainWindow::tr("No groom open to copy the graph of"), true);
+    if (!host_.document()) {
+        host_.report(MainWindow::tr("No groom open to copy the graph of"), true);
         return;
     }
-    QGuiApplication::clipboard()->setText(
-        QString::fromStdString(copyGraphText(*window_.document())), QClipboard::Clipboard);
-    window_.report(
+    QGuiApplication::clipboard()->setText(QString::fromStdString(copyGraphText(*host_.document())),
+                                          QClipboard::Clipboard);
+    host_.report(
         MainWindow::tr(
             "Copied the graph as text (%n nodes): paste it with Presets > Paste Graph on any "
             "groom, or save it as a .json preset",
-            nullptr, int(window_.document()->nodes().size())),
+            nullptr, int(host_.document()->nodes().size())),
         false);
 }
 
 void WindowPresets::pasteGraph() {
-    if (!window_.document()) {
-        window_.report(MainWindow::tr("No groom open to paste a graph onto"), true);
+    if (!host_.document()) {
+        host_.report(MainWindow::tr("No groom open to paste a graph onto"), true);
         return;
     }
     const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
     PresetApplied pasted;
-    const std::string failure = app::pasteGraph(*window_.document(), text.toStdString(), &pasted);
+    const std::string failure = app::pasteGraph(*host_.document(), text.toStdString(), &pasted);
     if (!failure.empty()) {
-        window_.report(QString::fromStdString(failure), true);
+        host_.report(QString::fromStdString(failure), true);
         return;
     }
     showGraphEdit();
-    window_.note(MainWindow::tr("Pasted %1 (Ctrl+Z undoes it)")
-                     .arg(QString::fromStdString(presetReport(pasted))));
+    host_.note(MainWindow::tr("Pasted %1 (Ctrl+Z undoes it)")
+                   .arg(QString::fromStdString(presetReport(pasted))));
 }
 
 } // namespace velloran::app

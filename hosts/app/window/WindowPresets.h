@@ -8,7 +8,12 @@
 
 namespace velloran::app {
 
-class MainWindow;
+class GroomFiles;
+class LongCommandHost;
+class WindowRefreshes;
+struct ShownState;
+struct WindowActions;
+struct WindowViews;
 
 // The window's graph presets: the Presets menu, filled from the preset folders at each showing,
 // and its commands, each one undo step that reports its outcome. A preset is an existing file's
@@ -16,7 +21,10 @@ class MainWindow;
 // as it was. User-interface thread only.
 class WindowPresets {
 public:
-    explicit WindowPresets(MainWindow& window) : window_(window) {}
+    WindowPresets(LongCommandHost& host, WindowRefreshes& refreshes, const WindowActions& actions,
+                  WindowViews& views, ShownState& shown, GroomFiles& files)
+        : host_(host), refreshes_(refreshes), actions_(actions), views_(views), shown_(shown),
+          files_(files) {}
 
     bool applyPreset(const QString& preset);
     // After the editor's current node while the editor is shown, else before the Output.
@@ -45,7 +53,12 @@ private:
     // `select` chosen when one is given.
     void showGraphEdit(const std::optional<std::string>& select = std::nullopt);
 
-    MainWindow& window_;
+    LongCommandHost& host_;
+    WindowRefreshes& refreshes_;
+    const WindowActions& actions_;
+    WindowViews& views_;
+    ShownState& shown_;
+    GroomFiles& files_;
 };
 
 } // namespace velloran::app

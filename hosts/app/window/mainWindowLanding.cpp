@@ -47,7 +47,7 @@ void MainWindow::landCommit(bool refreshAfter) {
         if (replaced || (running->preview && !strokeLive()))
             running->cancelled.store(true, std::memory_order_relaxed);
     }
-    const std::shared_ptr<DetachedEvaluation> job = lender_.commitRunner().takeResult();
+    const std::shared_ptr<DetachedEvaluation> job = lender_.takeCommitEvaluation();
     const bool frame = runners_.frameJob.lock() == job;
     // A frame that waited for this job comes once the landing is over.
     if (runners_.waitingFrame)
@@ -99,7 +99,7 @@ void MainWindow::landDabs(bool refreshAfter) {
     if (!lender_.sessionFree() || !lender_.dabRunner().currentJob())
         return;
     dabPoll_->stop();
-    const std::shared_ptr<DetachedEvaluation> job = lender_.dabRunner().takeResult();
+    const std::shared_ptr<DetachedEvaluation> job = lender_.takeDabEvaluation();
     {
         std::optional<KeptStrokeGuides> kept;
         if (GroomSession* session = lender_.session()) {
@@ -189,7 +189,7 @@ bool MainWindow::startDabs() {
     if (!job)
         return false;
     try {
-        lender_.dabRunner().start(job);
+        lender_.startDabEvaluation(job);
     } catch (const std::exception&) {
         job->runChained();
         {
@@ -227,7 +227,7 @@ void MainWindow::startCommit() {
     if (!job)
         return;
     try {
-        lender_.commitRunner().start(std::move(job));
+        lender_.startCommitEvaluation(std::move(job));
     } catch (const std::exception&) {
         brushSession_.previewFrame(request);
         return;

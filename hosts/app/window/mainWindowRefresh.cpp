@@ -242,7 +242,7 @@ bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
         return false;
     job->replaced = std::move(replaced);
     try {
-        lender_.commitRunner().start(std::move(job));
+        lender_.startCommitEvaluation(std::move(job));
     } catch (const std::exception&) {
         return false;
     }

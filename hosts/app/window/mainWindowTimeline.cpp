@@ -109,7 +109,7 @@ void MainWindow::wireTimeline() {
     connect(exportPanel, &ExportPanel::exportRequested, this,
             [this] { parts_.exportCommand.run(); });
     connect(exportPanel, &ExportPanel::browseRequested, this,
-            [this] { parts_.exportCommand.chooseFile(); });
+            [this] { parts_.exportCommand.chooseExportFile(); });
     connect(exportPanel, &ExportPanel::saveRequested, this, [this] { parts_.files.save(); });
     connect(exportPanel, &ExportPanel::saveAsRequested, this, [this] { parts_.files.saveAs(); });
 }
@@ -188,7 +188,7 @@ bool MainWindow::detachFrame() {
         job->replaced = std::move(running);
     }
     try {
-        lender_.commitRunner().start(job);
+        lender_.startCommitEvaluation(job);
     } catch (const std::exception&) {
         return false;
     }

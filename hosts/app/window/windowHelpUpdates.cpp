@@ -1,6 +1,8 @@
 #include "app/window/WindowHelp.h"
 
 #include "app/window/MainWindow.h"
+#include "app/window/StatusSink.h"
+#include "app/window/WindowViews.h"
 
 #include "app/ui/UpdateChecker.h"
 #include "app/window/updatePageHtml.h"
@@ -15,11 +17,11 @@ void WindowHelp::checkForUpdates() {
         version = QStringLiteral("0");
     const QString title = MainWindow::tr("Updates");
     showPage(MainWindow::tr("<p>Checking for updates...</p>"), title);
-    if (!window_.views_.updateChecker)
-        window_.views_.updateChecker = new UpdateChecker(&window_);
-    window_.views_.updateChecker->check(version, [this, title](const UpdateInfo& info) {
+    if (!views_.updateChecker)
+        views_.updateChecker = new UpdateChecker(&owner_);
+    views_.updateChecker->check(version, [this, title](const UpdateInfo& info) {
         showPage(updatePageHtml(info), title);
-        window_.report(info.message, !info.ok);
+        host_.report(info.message, !info.ok);
     });
 }
 

@@ -1,6 +1,8 @@
 // The card bake command: refusals, the Cards panel's busy state and progress, cancel, the
 // stored bake and the cards view.
+#include "app/window/CardBakeCommand.h"
 #include "../../ui/tests/qtPrinters.h"
+#include "TestPartHost.h"
 #include "UrlCatcher.h"
 #include "app/lookdev/Surface.h"
 #include "app/overlay/OverlayHost.h"
@@ -218,6 +220,28 @@ TEST_F(MainWindowCardBake, ThePanelFollowsTheBakeAsItGoes) {
         previous = match.captured(1).toInt();
     }
     expectIdle();
+}
+
+// The bake on a host of the test's own, without a window: refused without a groom, else baked
+// under the busy guard and stored with the groom, the cards shown dropped for the new bake.
+TEST(CardBakeCommandOnTestHost, BakesUnderTheBusyGuardOrSaysWhyNot) {
+    windowtest::ScratchFolder folder;
+    windowtest::TestPartHost host;
+    CardBakeCommand command(host, host, host.views, host.shown);
+    EXPECT_FALSE(command.bakeTo(folder.file("cards"), "hero", 64, 1.0f));
+    EXPECT_EQ(host.lastMessage(), "! No groom open to bake cards from");
+    EXPECT_EQ(host.begun, 0);
+
+    host.show(windowtest::cardsGroom());
+    host.shown.cards.bakeKey = "stale";
+    ASSERT_TRUE(command.bakeTo(folder.file("cards"), "hero", 64, 1.0f))
+        << host.lastMessage().toStdString();
+    EXPECT_TRUE(host.lastMessage().startsWith("Baked ")) << host.lastMessage().toStdString();
+    EXPECT_NE(host.lender().document()->cardBake(), nullptr);
+    EXPECT_EQ(host.shown.cards.bakeKey, "");
+    EXPECT_EQ(host.begun, 1);
+    EXPECT_EQ(host.ended, 1);
+    EXPECT_TRUE(host.lender().sessionFree());
 }
 
 } // namespace

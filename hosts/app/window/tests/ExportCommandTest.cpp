@@ -1,7 +1,9 @@
 // The export command: its refusals, the panel's busy state, progress, cancel and summary.
+#include "app/window/ExportCommand.h"
 #include "../../document/tests/exportReadBack.h"
 #include "../../document/tests/gltfReadBack.h"
 #include "../../ui/tests/qtPrinters.h"
+#include "TestPartHost.h"
 #include "app/document/ExportOptions.h"
 #include "app/lending/progressPacer.h"
 #include "app/overlay/OverlayHost.h"
@@ -334,6 +336,62 @@ TEST_F(MainWindowExport, TargetsAreChosenWithoutExportingAndTheModeNeedsAGroom) 
     window.setDocument(windowtest::fixtureGroom({}, false));
     exportEntry->trigger();
     EXPECT_EQ(window.views().overlay->mode(), OverlayHost::Mode::Export);
+}
+
+// The export on a host of the test's own, without a window: it lands the pending work, holds
+// the busy guard around the writing and says how it went.
+TEST(ExportCommandOnTestHost, WritesUnderTheBusyGuardOrSaysWhyNot) {
+    windowtest::ScratchFolder folder;
+    windowtest::TestPartHost host;
+    ExportCommand command(host, host.views);
+    const QString path = folder.file("hair.abc");
+    EXPECT_FALSE(command.exportTo("alembic", path, {}));
+    EXPECT_EQ(host.lastMessage(), "! No groom open to export to " + path);
+
+    host.show(windowtest::fixtureGroom({}, false));
+    EXPECT_FALSE(command.exportTo("fbx", path, {}));
+    EXPECT_EQ(host.lastMessage(),
+              "! No export target 'fbx' (alembic, usd, unreal, unity, cards, maps)");
+    EXPECT_EQ(host.begun, 0);
+
+    ASSERT_TRUE(command.exportTo("alembic", path, {})) << host.lastMessage().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(host.landings, 3) << "once before each export not refused as busy";
+    EXPECT_EQ(host.begun, 1);
+    EXPECT_EQ(host.ended, 1);
+    EXPECT_TRUE(host.lender().sessionFree());
+    EXPECT_TRUE(host.lastMessage().startsWith("Wrote 1 frame")) << host.lastMessage().toStdString();
+    EXPECT_FALSE(host.views.overlay->exportPanel()->busy());
+
+    QFile blocker(folder.file("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString unwritable = folder.file("blocker/hair.abc");
+    EXPECT_FALSE(command.exportTo("alembic", unwritable, {}));
+    EXPECT_TRUE(host.lastMessage().startsWith("! Cannot export: "))
+        << host.lastMessage().toStdString();
+    EXPECT_EQ(host.ended, 2);
+    EXPECT_TRUE(host.lender().sessionFree());
+}
+
+// In the background the export starts, holds the groom until it lands on the host's thread, and
+// only then ends the command and says what it wrote.
+TEST(ExportCommandOnTestHost, InTheBackgroundLandsOnTheHostsThread) {
+    windowtest::ScratchFolder folder;
+    windowtest::TestPartHost host;
+    host.background = true;
+    ExportCommand command(host, host.views);
+    host.show(windowtest::fixtureGroom({}, false));
+    const QString path = folder.file("hair.abc");
+    ASSERT_TRUE(command.exportTo("alembic", path, {})) << host.lastMessage().toStdString();
+    EXPECT_FALSE(host.lender().sessionFree());
+    EXPECT_TRUE(host.views.overlay->exportPanel()->busy());
+    EXPECT_EQ(host.ended, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.lender().sessionFree(); }, 20000));
+    EXPECT_EQ(host.ended, 1);
+    EXPECT_FALSE(host.views.overlay->exportPanel()->busy());
+    EXPECT_TRUE(host.lastMessage().startsWith("Wrote 1 frame")) << host.lastMessage().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Opening, starting, reloading, saving and closing grooms in the main window, the unsaved-changes
 // prompt and the recent files.
+#include "app/window/GroomFiles.h"
 #include "../../ui/tests/qtPrinters.h"
+#include "TestPartHost.h"
 #include "app/document/ExportOptions.h"
 #include "app/document/GroomDocument.h"
 #include "app/overlay/OverlayHost.h"
@@ -627,6 +629,30 @@ TEST(MainWindowFiles, ClosingWithUnsavedChangesAsksOnceInteractively) {
     // Confirmed once: no second question.
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.views().overlay->promptShown());
+}
+
+// Opening and saving on a host of the test's own, without a window: a groom file opens through
+// the host's replacement, an unreadable one leaves the groom shown, and a save writes it.
+TEST(GroomFilesOnTestHost, OpensAndSavesOrSaysWhyNot) {
+    windowtest::WindowFiles files;
+    windowtest::TestPartHost host;
+    GroomFiles groomFiles(host, host, host, host.views);
+    const QString broken = files.text("broken.groom", "not a groom");
+    EXPECT_FALSE(groomFiles.openPath(broken));
+    EXPECT_TRUE(host.lastMessage().startsWith("! Cannot open the groom: "))
+        << host.lastMessage().toStdString();
+    EXPECT_EQ(host.replacements, 0);
+    EXPECT_EQ(host.lender().document(), nullptr);
+
+    ASSERT_TRUE(groomFiles.openPath(files.savedGroom("a.groom")));
+    EXPECT_EQ(host.lastMessage(), "Opened a.groom");
+    EXPECT_EQ(host.replacements, 1);
+    ASSERT_NE(host.lender().document(), nullptr);
+
+    const QString copy = files.path("b.groom");
+    EXPECT_TRUE(groomFiles.saveTo(copy));
+    EXPECT_EQ(host.lastMessage(), "Saved " + copy);
+    EXPECT_TRUE(QFileInfo::exists(copy));
 }
 
 } // namespace

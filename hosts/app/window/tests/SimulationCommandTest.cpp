@@ -1,6 +1,8 @@
 // The simulation commands: run, bake and clear, with the timeline's simulating state, its marks,
 // progress and cancel; in the window they run on a worker, from the command line to their end.
+#include "app/window/SimulationCommand.h"
 #include "../../ui/tests/qtPrinters.h"
+#include "TestPartHost.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/FrameScrubber.h"
 #include "app/panels/Timeline.h"
@@ -311,6 +313,30 @@ TEST_F(MainWindowSimulation, ClearingNeedsAGroomAndNoRunningCommand) {
     EXPECT_TRUE(window.document()->simCacheEntries().empty());
     EXPECT_EQ(lastMarked(), 0.0);
     EXPECT_TRUE(window.windowTitle().endsWith(" *")) << "forgetting the bake changed the groom";
+}
+
+// The simulation on a host of the test's own, without a window: refused while another command
+// holds the groom or without a Simulate node, else run to its frame under the busy guard.
+TEST(SimulationCommandOnTestHost, SimulatesUnderTheBusyGuardOrSaysWhyNot) {
+    windowtest::TestPartHost host;
+    SimulationCommand command(host, host, host.views);
+    host.show(windowtest::fixtureGroom({}, false));
+    EXPECT_FALSE(command.simulateTo(5));
+    EXPECT_EQ(host.lastMessage(),
+              "! The graph has no Simulate node: add one between the guides and Interpolate");
+
+    host.show(windowtest::simulationGroom());
+    ASSERT_TRUE(host.beginBusy("export", nullptr));
+    EXPECT_FALSE(command.simulateTo(5));
+    EXPECT_EQ(host.lastMessage(),
+              "! Wait for the export to finish (or Cancel it) before simulating");
+    host.endBusy();
+
+    ASSERT_TRUE(command.simulateTo(5)) << host.lastMessage().toStdString();
+    EXPECT_TRUE(host.lastMessage().startsWith("Simulated ")) << host.lastMessage().toStdString();
+    EXPECT_EQ(host.begun, 2);
+    EXPECT_EQ(host.ended, 2);
+    EXPECT_TRUE(host.lender().sessionFree());
 }
 
 } // namespace

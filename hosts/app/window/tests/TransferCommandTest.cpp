@@ -1,5 +1,7 @@
 // Moving the open groom onto another scalp from the main window, and reading marker files.
+#include "app/window/TransferCommand.h"
 #include "../../ui/tests/qtPrinters.h"
+#include "TestPartHost.h"
 #include "app/document/GroomDocument.h"
 #include "app/lookdev/Surface.h"
 #include "app/panels/ParamPanel.h"
@@ -335,6 +337,35 @@ TEST(MainWindowTransfer, MarkerFilesReplaceTheListOrLeaveItWithTheReason) {
         EXPECT_TRUE(window.parts().transfer.readMarkers(files.text("blank.json", blank), pairs));
         EXPECT_TRUE(pairs.empty());
     }
+}
+
+// The transfer on a host of the test's own, without a window or a Transfer window: a mesh that
+// cannot be read leaves the groom, a square one takes it, landed in place.
+TEST(TransferCommandOnTestHost, MovesTheGroomInPlaceOrSaysWhyNot) {
+    WindowFiles files;
+    windowtest::TestPartHost host;
+    TransferWindow* const noTransferWindow = nullptr;
+    TransferCommand command(host, host, host, host.readings, noTransferWindow);
+    TransferOptions options;
+    options.method = TransferMethod::closest;
+    const QString head2 = files.squareObj("head2.obj", 2.0f);
+    EXPECT_FALSE(command.transferGroom(head2, options, true));
+    EXPECT_EQ(host.lastMessage(), "! No groom open to transfer");
+
+    host.show(windowtest::fixtureGroom());
+    const GroomDocument* shown = host.lender().document();
+    const QString fbx = files.text("head.fbx", "mesh");
+    EXPECT_FALSE(command.transferGroom(fbx, options, true));
+    EXPECT_EQ(host.lastMessage(),
+              QString("! Cannot read the mesh: '%1': not an .obj or .abc mesh (%1)").arg(fbx));
+    EXPECT_EQ(host.landedInPlace, 0);
+
+    ASSERT_TRUE(command.transferGroom(head2, options, true)) << host.lastMessage().toStdString();
+    EXPECT_EQ(host.lender().document(), shown) << "moved in place";
+    EXPECT_EQ(host.landedInPlace, 1);
+    EXPECT_EQ(host.replacements, 0);
+    EXPECT_EQ(host.ended, host.begun);
+    EXPECT_TRUE(host.lender().sessionFree());
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST(WindowPicture, TheBaseIsStretchedAndVisibleControlsAndMenusLieOverIt) {
     bareOverlay(window, QSize(200, 100));
     QImage red(100, 100, QImage::Format_RGB32);
     red.fill(Qt::red);
-    const QImage stretched = window.parts().picture.compose(red);
+    const QImage stretched = window.parts().picture.composeWindowImage(red);
     ASSERT_EQ(stretched.size(), QSize(200, 100));
     EXPECT_EQ(stretched.format(), QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(stretched.pixelColor(0, 0), QColor(Qt::red));
@@ -56,7 +56,7 @@ TEST(WindowPicture, TheBaseIsStretchedAndVisibleControlsAndMenusLieOverIt) {
     QPixmap menu(10, 10);
     menu.fill(Qt::yellow);
     window.parts().picture.setMenuSnapshots({{menu, QPoint(30, 30)}});
-    const QImage composed = window.parts().picture.compose(red);
+    const QImage composed = window.parts().picture.composeWindowImage(red);
     EXPECT_EQ(composed.pixelColor(15, 15), QColor(Qt::green));
     EXPECT_EQ(composed.pixelColor(110, 20), QColor(Qt::red)) << "the hidden control is left out";
     EXPECT_EQ(composed.pixelColor(35, 35), QColor(Qt::yellow)) << "the menu lies over the control";
@@ -66,7 +66,7 @@ TEST(WindowPicture, TheBaseIsStretchedAndVisibleControlsAndMenusLieOverIt) {
 TEST(WindowPicture, WithoutABaseOrAFramebufferTheBackgroundFillsIt) {
     MainWindow window;
     bareOverlay(window, QSize(64, 48));
-    const QImage picture = window.parts().picture.compose(QImage());
+    const QImage picture = window.parts().picture.composeWindowImage(QImage());
     ASSERT_EQ(picture.size(), QSize(64, 48));
     // The offscreen platform has no framebuffer to grab.
     EXPECT_EQ(picture.pixelColor(32, 24).rgb(), theme::background().rgb());
@@ -78,9 +78,9 @@ TEST(WindowPicture, AnOverlayOfNoSizeGivesANullPicture) {
     window.views().overlay->resize(0, 0);
     QImage base(10, 10, QImage::Format_RGB32);
     base.fill(Qt::red);
-    EXPECT_TRUE(window.parts().picture.compose(base).isNull());
+    EXPECT_TRUE(window.parts().picture.composeWindowImage(base).isNull());
     window.views().overlay->resize(0, 50);
-    EXPECT_TRUE(window.parts().picture.compose(base).isNull());
+    EXPECT_TRUE(window.parts().picture.composeWindowImage(base).isNull());
 }
 
 TEST(WindowPicture, TheOffscreenCaptureArrivesWithoutAnyFrameDrawn) {
@@ -110,12 +110,13 @@ TEST(WindowPictureFromEnvironment, ADevicePixelRatioOfOneAndAHalfScalesThePictur
     MainWindow window;
     bareOverlay(window, QSize(800, 600));
     ASSERT_DOUBLE_EQ(window.views().overlay->devicePixelRatioF(), 1.5);
-    const QImage picture = window.parts().picture.compose(QImage());
+    const QImage picture = window.parts().picture.composeWindowImage(QImage());
     EXPECT_EQ(picture.size(), QSize(1200, 900));
     EXPECT_DOUBLE_EQ(picture.devicePixelRatio(), 1.5);
     // Controls are placed in logical coordinates: one at (400, 300) covers device pixel 600, 450.
     new Swatch(window.views().overlay, Qt::green, QRect(400, 300, 20, 20));
-    EXPECT_EQ(window.parts().picture.compose(QImage()).pixelColor(610, 460), QColor(Qt::green));
+    EXPECT_EQ(window.parts().picture.composeWindowImage(QImage()).pixelColor(610, 460),
+              QColor(Qt::green));
 }
 
 } // namespace

@@ -14,6 +14,15 @@ namespace {
 
 class DecodeImage : public testkit::ImageFolderTest {
 protected:
+    // The decoder's refusal of the file; "decoded" when it read it.
+    static std::string refusal(const std::string& path) {
+        try {
+            decodeImage(path);
+        } catch (const TextureError& error) {
+            return error.what();
+        }
+        return "decoded";
+    }
     // A binary PGM (P5) or PPM (P6) of 16-bit samples, big-endian as the format stores them.
     std::string writePnm16(const std::string& name, const char* magic, int width, int height,
                            const std::vector<uint16_t>& samples) {
@@ -290,12 +299,7 @@ TEST_F(DecodeImage, PnmMaximumValueOutsideOneTo65535IsRefused) {
         const std::string path = file("maxval.pgm");
         testkit::writeText(path, c.content);
         SCOPED_TRACE(c.content);
-        try {
-            decodeImage(path);
-            ADD_FAILURE() << "no error";
-        } catch (const TextureError& error) {
-            EXPECT_EQ(std::string(error.what()), "cannot read '" + path + "': " + c.reason);
-        }
+        EXPECT_EQ(refusal(path), "cannot read '" + path + "': " + c.reason);
     }
 }
 
@@ -369,12 +373,7 @@ TEST_F(DecodeImage, DamagedJpegsAreRefused) {
         const std::string path = file(c.name);
         testkit::writeBytes(path, c.content);
         SCOPED_TRACE(c.name);
-        try {
-            decodeImage(path);
-            ADD_FAILURE() << "decoded";
-        } catch (const TextureError& error) {
-            EXPECT_EQ(std::string(error.what()), "cannot read '" + path + "': " + c.reason);
-        }
+        EXPECT_EQ(refusal(path), "cannot read '" + path + "': " + c.reason);
     }
 }
 
@@ -442,13 +441,8 @@ TEST_F(DecodeImage, PnmShorterThanItsHeaderNamesThePath) {
         const std::string path = file("short.pnm");
         testkit::writeText(path, content);
         SCOPED_TRACE(content);
-        try {
-            decodeImage(path);
-            ADD_FAILURE() << "no error";
-        } catch (const TextureError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "cannot read '" + path + "': the file is shorter than its header says");
-        }
+        EXPECT_EQ(refusal(path),
+                  "cannot read '" + path + "': the file is shorter than its header says");
     }
     // Read as the decoder reads the header: a comment may follow a number directly.
     const std::string whole = file("whole.pgm");
@@ -484,15 +478,10 @@ TEST_F(DecodeImage, ImagesLargerThanTheLargestSideAreRefusedFromTheirHeader) {
         ASSERT_TRUE(size.has_value());
         EXPECT_EQ(size->width, side);
         EXPECT_EQ(size->height, side);
-        try {
-            decodeImage(path);
-            ADD_FAILURE() << "decoded";
-        } catch (const TextureError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "cannot read '" + path +
-                          "': the image is 65500 x 65500 pixels, over the 16384 pixels a side "
-                          "this program reads; scale it down to fit");
-        }
+        EXPECT_EQ(refusal(path),
+                  "cannot read '" + path +
+                      "': the image is 65500 x 65500 pixels, over the 16384 pixels a side "
+                      "this program reads; scale it down to fit");
     }
 }
 
@@ -525,15 +514,10 @@ TEST_F(DecodeImage, TheLargestSideIsReadAndOnePixelMoreIsRefused) {
                    {jpeg(1, 16385), "1 x 16385"}};
     for (const auto& c : refused) {
         SCOPED_TRACE(c.path);
-        try {
-            decodeImage(c.path);
-            ADD_FAILURE() << "decoded";
-        } catch (const TextureError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "cannot read '" + c.path + "': the image is " + c.size +
-                          " pixels, over the 16384 pixels a side this program reads; scale it "
-                          "down to fit");
-        }
+        EXPECT_EQ(refusal(c.path),
+                  "cannot read '" + c.path + "': the image is " + c.size +
+                      " pixels, over the 16384 pixels a side this program reads; scale it "
+                      "down to fit");
     }
 }
 
@@ -552,12 +536,7 @@ TEST_F(DecodeImage, PnmHeaderNumbersWithASignAreRefused) {
         const std::string path = file("signed.pgm");
         testkit::writeText(path, c.content);
         SCOPED_TRACE(c.content);
-        try {
-            decodeImage(path);
-            ADD_FAILURE() << "decoded";
-        } catch (const TextureError& error) {
-            EXPECT_EQ(std::string(error.what()), "cannot read '" + path + "': " + c.reason);
-        }
+        EXPECT_EQ(refusal(path), "cannot read '" + path + "': " + c.reason);
     }
 }
 
@@ -575,12 +554,7 @@ TEST_F(DecodeImage, PlainPnmIsRefusedWithWhatToSaveInstead) {
         const std::string path = file("plain.pnm");
         testkit::writeText(path, c.content);
         SCOPED_TRACE(c.content);
-        try {
-            decodeImage(path);
-            ADD_FAILURE() << "decoded";
-        } catch (const TextureError& error) {
-            EXPECT_EQ(std::string(error.what()), "cannot read '" + path + "': " + c.reason);
-        }
+        EXPECT_EQ(refusal(path), "cannot read '" + path + "': " + c.reason);
     }
 }
 

@@ -2,6 +2,7 @@
 // with its toolbar's icons, over the window it was asked from, which gets the focus back.
 #include "referenceWindowTestBase.h"
 
+#include "../../ui/tests/whileTheDialogIsOpen.h"
 #include "app/tools/FileAsk.h"
 
 #include <QApplication>
@@ -19,20 +20,7 @@
 namespace velloran::app::toolstest {
 namespace {
 
-// Runs `inside` once the application's modal dialog is up, then rejects it.
-void whileTheDialogIsOpen(const std::function<void(QDialog&)>& inside) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, inside] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !QTest::qWaitForWindowExposed(dialog))
-            return;
-        poll->stop();
-        poll->deleteLater();
-        inside(*dialog);
-        dialog->reject();
-    });
-    poll->start(20);
-}
+using uitest::whileTheDialogIsOpen;
 
 const std::array<const char*, 6> toolbarButtons{"backButton",     "forwardButton",
                                                 "toParentButton", "newFolderButton",

@@ -1,6 +1,7 @@
 // The main window on the display while another of its windows has the focus: the Transfer
 // window stays above it and gets the focus back from its file dialog, and the viewport keeps
 // its frame on the screen while a side window or a dialog has the focus.
+#include "../../ui/tests/whileTheDialogIsOpen.h"
 #include "app/document/GroomDocument.h"
 #include "app/tools/ReferenceWindow.h"
 #include "app/tools/TransferWindow.h"
@@ -35,20 +36,7 @@ QImage onScreen(const QWidget& widget) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// Runs `inside` once the application's modal dialog is up, then rejects it.
-void whileTheDialogIsOpen(const std::function<void(QDialog&)>& inside) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, inside] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !QTest::qWaitForWindowExposed(dialog))
-            return;
-        poll->stop();
-        poll->deleteLater();
-        inside(*dialog);
-        dialog->reject();
-    });
-    poll->start(20);
-}
+using uitest::whileTheDialogIsOpen;
 
 // The keyboard focus itself, not the activation a tool window shares with its parent.
 bool hasTheFocus(QWidget* window) {

@@ -49,6 +49,9 @@ public:
     // The shown groom's session, for the window's thread: null without a groom, and null while
     // a command holds it, a slip that is logged (and ends a test run).
     GroomSession* session() const;
+    // The same for a reader that waits for the command instead: null, with no slip, while one
+    // holds the session.
+    GroomSession* sessionWhileFree() const { return sessionFree() ? session() : nullptr; }
     // Shows `next` (or none): documentReplaced(old, next) while the old one still lives, then
     // the old one goes, freed off this thread. From then on its edits are refused whenever
     // `refusal` says so but for the lent work's own (LentWork), and reads of its session

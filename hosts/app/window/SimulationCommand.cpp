@@ -190,7 +190,7 @@ void SimulationCommand::clear() {
 void SimulationCommand::refreshStrips() {
     Timeline* timeline = views_.overlay->timeline();
     // What the session holds waits while a command holds it.
-    const GroomSession* session = host_.lender().sessionFree() ? host_.lender().session() : nullptr;
+    const GroomSession* session = host_.lender().sessionWhileFree();
     if (host_.document() && !session)
         return;
     const bool simulates = session && !session->simulationNodeNames().empty();

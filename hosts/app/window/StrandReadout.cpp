@@ -78,7 +78,7 @@ void StrandReadout::refresh() {
 
 StrandReadout::ReadoutFacts StrandReadout::facts() const {
     ReadoutFacts facts;
-    const GroomSession* session = lender_.sessionFree() ? lender_.session() : nullptr;
+    const GroomSession* session = lender_.sessionWhileFree();
     const StrandSet* shown = session ? session->lastResult().strands.get() : nullptr;
     facts.strands = shown && shown->strandCount() > 0;
     const GroomRenderer& renderer = views_.viewport->renderer();

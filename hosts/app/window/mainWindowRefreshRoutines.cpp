@@ -115,7 +115,7 @@ void MainWindow::refreshCards() {
     uint64_t triangles = 0;
     uint64_t textures = 0;
     bool stale = false;
-    if (const GroomSession* session = lender_.sessionFree() ? lender_.session() : nullptr) {
+    if (const GroomSession* session = lender_.sessionWhileFree()) {
         for (const auto& [node, stats] : session->stats().cardNodes) {
             cards += stats.cards;
             triangles += stats.triangles;

@@ -126,7 +126,7 @@ void MainWindow::refreshFrameRange() {
 void MainWindow::refreshTimeline() {
     Timeline* timeline = views_.overlay->timeline();
     // What the session holds waits while a command holds it.
-    const GroomSession* session = lender_.sessionFree() ? lender_.session() : nullptr;
+    const GroomSession* session = lender_.sessionWhileFree();
     if (document() && !session)
         return;
     const bool animated =

@@ -208,6 +208,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // What was typed and not yet entered goes to the groom before it is lent: a focused field
+    // (but under `keepFocus`, which stays live) and the script editor's pending text.
+    void landTypedEdits(const QWidget* keepFocus);
+
     // --- The menu's entries (tests trigger them as a user does) ---
     // Tools > Transfer Groom and Guides from Photos: made on first use, then refreshed; shown
     // and raised.

@@ -13,12 +13,17 @@
 
 namespace velloran::app {
 
-bool MainWindow::beginBusy(const QString& job, QWidget* cancel) {
-    // What the user typed lands before the command takes the groom: a field's value commits on
-    // leaving the focus, which would otherwise come mid-command and be refused.
-    if (QWidget* focused = QApplication::focusWidget())
+void MainWindow::landTypedEdits(const QWidget* keepFocus) {
+    // A field's value commits on leaving the focus, which would otherwise come while the groom
+    // is lent and be refused.
+    if (QWidget* focused = QApplication::focusWidget();
+        focused && !(keepFocus && keepFocus->isAncestorOf(focused)))
         focused->clearFocus();
     views_.graphView->applyPendingScript();
+}
+
+bool MainWindow::beginBusy(const QString& job, QWidget* cancel) {
+    landTypedEdits(nullptr);
     // Each played frame writes the groom's time, which the command reads.
     views_.overlay->timeline()->setPlaying(false);
     if (!lender_.beginCommand(job, cancel)) {

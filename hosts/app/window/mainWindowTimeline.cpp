@@ -15,7 +15,6 @@
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QTimer>
@@ -218,10 +217,8 @@ bool MainWindow::lendFrame(double shownTime) {
     // for as long as the groom plays.
     if (timeline->isPlaying() && steps.count() <= 1)
         return false;
-    // A value typed into a field commits as the focus leaves it: before the session is lent.
-    if (QWidget* focused = QApplication::focusWidget(); focused && !timeline->isAncestorOf(focused))
-        focused->clearFocus();
-    views_.graphView->applyPendingScript();
+    // The timeline keeps its focus: it stays live to cancel the frame.
+    landTypedEdits(timeline);
     const QString frameText = QString::number(document()->currentFrame(), 'g');
     if (!lender_.beginCommand(tr("evaluation of frame %1").arg(frameText), timeline))
         return false;

@@ -44,6 +44,14 @@ void DetachedEvaluation::runChained() {
         if (!graph)
             throw std::logic_error("a detached evaluation has no graph to evaluate");
         takeReplacedWork();
+        // Replaced already, the run stops at the graph's first node: no simulation is wanted.
+        if (!cancelled.load(std::memory_order_relaxed))
+            for (DetachedSimulation& simulation : simulations)
+                if (!simulation.run(graph->graph, inputs)) {
+                    staleSimulation = simulation.node;
+                    throw std::runtime_error("Simulate '" + simulation.node +
+                                             "': its inputs changed since its frames were made");
+                }
         const auto named = nodeName.empty() ? graph->nodeIds.end() : graph->nodeIds.find(nodeName);
         const uint32_t node = named != graph->nodeIds.end() ? named->second : graph->output;
         // What stays is the evaluated graph's cache, and the strands' bounds the landing reads,

@@ -5,6 +5,7 @@
 #include "graph/GraphDocument.h"
 #include "graph/GraphInputs.h"
 #include "graph/PathResolver.h"
+#include "session/DetachedSimulation.h"
 #include "session/EvaluationRequest.h"
 
 #include <atomic>
@@ -49,6 +50,11 @@ struct DetachedEvaluation {
     // The content hashes of the sets the evaluated cards use, for their groups' stamps.
     std::vector<KnownContentHash> cardSourceHashes;
     EvaluationRequest request;
+    // Live kind: the simulations the run checks, and steps, before the graph, in their order.
+    std::vector<DetachedSimulation> simulations;
+    // The simulation whose inputs the run found changed, its frames to be simulated again; the
+    // run then failed.
+    std::string staleSimulation;
     // Why the run failed; null when it succeeded.
     std::exception_ptr error;
     double elapsedMs = 0.0;

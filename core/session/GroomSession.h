@@ -40,6 +40,7 @@ namespace velloran {
 
 struct BakedSimulation;
 struct DetachedEvaluation;
+struct DetachedSimulation;
 struct EvalContext;
 struct GraphInputs;
 struct GuideSet;
@@ -191,6 +192,8 @@ public:
     // Whether another time can give other strands.
     bool readsTime() const;
     void setGraphInputs(GraphInputs& inputs) const;
+    // Every input but the simulations' guides.
+    void setGroomGraphInputs(GraphInputs& inputs) const;
     // Slotted corrective layers weigh the slot's weight (1 for a slot not given) at every time.
     void setSlotWeights(std::map<int, float> weights);
     void clearSlotWeights();
@@ -285,9 +288,9 @@ public:
     simulatedGuidesAt(const SessionSimulation& simulation, double time) const;
     bool useBaked(const SessionSimulation& simulation, double time) const;
     // Clears the cache when the inputs differ from those a cached whole frame was made from, or
-    // changed while the time stood still.
-    void checkSimulationInputs(const SimulationTarget& target, double time,
-                               const GraphInputs& inputs);
+    // changed while the time stood still. Returns the inputs it evaluated, with their key.
+    SimInputs checkSimulationInputs(const SimulationTarget& target, double time,
+                                    const GraphInputs& inputs, uint64_t* key = nullptr);
     EvalContext simulationContext(double time, const GraphInputs& inputs) const;
     // Whether frames first to last must be evaluated one after another.
     bool needsFrameOrder(const std::string& node, int32_t first, int32_t last) const;
@@ -357,7 +360,12 @@ public:
     std::shared_ptr<DetachedEvaluation> detachChainedEvaluation(const EvaluationRequest& request);
     // At the stroke density on a copy of the preview graph.
     std::shared_ptr<DetachedEvaluation> detachPreviewEvaluation(const EvaluationRequest& request);
+    // Takes a simulation's stepped frame too, and what its check saw.
     bool adoptEvaluation(DetachedEvaluation& evaluation);
+    // A live record that found a simulation's inputs changed, while the live graph is the one it
+    // was detached from: clears that simulation's frames, as this thread's check would have, so
+    // that the frame is simulated again. False, changing nothing, otherwise.
+    bool dropStaleSimulation(const DetachedEvaluation& evaluation);
     // A live record an edit replaced, ended whole or stopped by its cancel while the live graph
     // did not evaluate: its graph's results and node states seed a fresh live graph of the
     // current document, as an edit keeps those of the graph it replaces.
@@ -498,8 +506,23 @@ private:
 
     // Detached evaluations.
     bool detachRefused(const EvaluationRequest& request, bool needsSession) const;
+    // With the simulations' guides given, or else those the last evaluation here showed.
     std::shared_ptr<DetachedEvaluation> newDetached(const EvaluationRequest& request, float density,
-                                                    bool buildCards, const GraphDocument& start);
+                                                    bool buildCards, const GraphDocument& start,
+                                                    const GraphInputs* simulated = nullptr);
+    // What an evaluation at the time needs of a simulation: its guides read as they are (before
+    // its start frame, or baked), its stored frames checked, one step, or a run of more.
+    enum class SimulationNeed { Read, Check, Step, Run };
+    SimulationNeed simulationNeed(const SessionSimulation& record, double time) const;
+    // Whether a detached evaluation can take the simulations the request shows: none needs a
+    // run, and a step only when allowed and of the only simulation.
+    bool simulationsDetach(const EvaluationRequest& request, bool mayStep);
+    // The simulations' guides at the request's time, as this thread's evaluation would show
+    // them, into `simulated`, and the checks (and the step) for the run to make. False when a
+    // cache cannot be forked or reading a bake threw: this thread's evaluation runs and reports
+    // it.
+    bool detachSimulations(const EvaluationRequest& request, GraphInputs& simulated,
+                           std::vector<DetachedSimulation>& simulations);
     // Throws std::runtime_error, the graph note or "the groom has no graph", without one.
     const GraphDocument& requireLiveGraph() const;
 

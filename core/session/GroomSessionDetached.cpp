@@ -28,16 +28,21 @@ void addRunCounts(Graph& into, const Graph& from) {
 bool GroomSession::detachRefused(const EvaluationRequest& request, bool needsSession) const {
     if (!liveGraph_ || strokeActive_)
         return true;
-    // Strand meshes, warming and simulations work on the session's own state.
-    return needsSession &&
-           (request.wantStrandMeshes || !request.warmNode.empty() || !simulations_.empty());
+    // Strand meshes and warming work on the session's own state.
+    return needsSession && (request.wantStrandMeshes || !request.warmNode.empty());
 }
 
 std::shared_ptr<DetachedEvaluation> GroomSession::newDetached(const EvaluationRequest& request,
                                                               float density, bool buildCards,
-                                                              const GraphDocument& start) {
+                                                              const GraphDocument& start,
+                                                              const GraphInputs* simulated) {
     auto evaluation = std::make_shared<DetachedEvaluation>();
-    setGraphInputs(evaluation->inputs);
+    if (simulated) {
+        evaluation->inputs = *simulated;
+        setGroomGraphInputs(evaluation->inputs);
+    } else {
+        setGraphInputs(evaluation->inputs);
+    }
     if (pathResolver())
         evaluation->pathResolver = resolverFunction_;
     evaluation->context = requestContext(request, density, buildCards, evaluation->inputs);
@@ -56,10 +61,25 @@ GroomSession::detachEvaluation(const EvaluationRequest& request,
         return nullptr;
     if (predecessor && !mayFollow(*predecessor))
         return nullptr;
+    // A follower's graph is its predecessor's, which may carry a step of the same frame: it
+    // takes none.
+    if (!simulations_.empty() && !simulationsDetach(request, !predecessor))
+        return nullptr;
 
     std::vector<std::string> warnings;
     prepareInputs(request.time, warnings, pendingMessages_);
-    auto evaluation = newDetached(request, request.density, request.buildCards, *liveGraph_);
+    GraphInputs simulated;
+    std::vector<DetachedSimulation> simulations;
+    if (!simulations_.empty() && !detachSimulations(request, simulated, simulations))
+        return nullptr;
+    auto evaluation = newDetached(request, request.density, request.buildCards, *liveGraph_,
+                                  simulations_.empty() ? nullptr : &simulated);
+    // Their inputs are evaluated with the record's own.
+    for (DetachedSimulation& simulation : simulations) {
+        simulation.context.inputs = &evaluation->inputs;
+        simulation.context.pathResolver = evaluation->pathResolver.get();
+    }
+    evaluation->simulations = std::move(simulations);
     if (request.wantCards) {
         evaluation->cardsGraph = cardsGraph_ ? std::make_unique<GraphDocument>(cardsGraph_->copy())
                                              : freshGraph(nullptr);
@@ -82,10 +102,11 @@ bool GroomSession::mayFollow(const DetachedEvaluation& predecessor) const {
 
 std::shared_ptr<DetachedEvaluation>
 GroomSession::detachChainedEvaluation(const EvaluationRequest& request) {
-    // A dab's cards are built by the session's own graph, after the stroke.
-    if (detachRefused(request, true) || request.wantCards || previewGraphLent_ ||
-        !editedHierarchy_ || previewParts_ || previewFlow_ || paintedValues_ || paintedTexture_ ||
-        !strokeChangesDensity(request))
+    // A dab's cards are built by the session's own graph, after the stroke, and a stroke shows no
+    // simulation.
+    if (detachRefused(request, true) || !simulations_.empty() || request.wantCards ||
+        previewGraphLent_ || !editedHierarchy_ || previewParts_ || previewFlow_ || paintedValues_ ||
+        paintedTexture_ || !strokeChangesDensity(request))
         return nullptr;
     // Not warmed yet: the dab evaluates it all, as a frame on this thread would.
     if (!previewGraph_)
@@ -158,9 +179,42 @@ bool GroomSession::adoptEvaluation(DetachedEvaluation& evaluation) {
         preparedCardHashes_ = std::move(evaluation.cardSourceHashes);
     }
     ++liveGeneration_;
+    for (DetachedSimulation& simulation : evaluation.simulations) {
+        const auto found = simulations_.find(simulation.node);
+        if (found == simulations_.end())
+            continue;
+        SessionSimulation& record = *found->second;
+        record.checked = true;
+        record.checkedTime = simulation.time;
+        record.checkedKey = simulation.inputsKey;
+        // A fork takes the cache's place only while nothing here simulated since it forked.
+        if (simulation.cache && record.cache.revision() == simulation.baseRevision) {
+            record.cache = std::move(*simulation.cache);
+            record.lastStepKey = simulation.inputsKey;
+        }
+    }
+    evaluation.simulations.clear();
     if (!strokeInProgress())
         releaseStrokeSpares();
     return true;
+}
+
+bool GroomSession::dropStaleSimulation(const DetachedEvaluation& evaluation) {
+    if (evaluation.staleSimulation.empty() || !evaluation.done.load(std::memory_order_acquire) ||
+        evaluation.generation != liveGeneration_)
+        return false;
+    for (const DetachedSimulation& simulation : evaluation.simulations) {
+        const auto found = simulations_.find(simulation.node);
+        if (simulation.node != evaluation.staleSimulation || found == simulations_.end())
+            continue;
+        SessionSimulation& record = *found->second;
+        record.cache.clear();
+        record.checked = true;
+        record.checkedTime = simulation.time;
+        record.checkedKey = simulation.inputsKey;
+        return true;
+    }
+    return false;
 }
 
 bool GroomSession::harvestEvaluation(DetachedEvaluation& evaluation) {

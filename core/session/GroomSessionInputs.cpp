@@ -511,6 +511,10 @@ void GroomSession::setGraphInputs(GraphInputs& inputs) const {
     for (const auto& [name, record] : simulations_)
         if (record->shownGuides)
             inputs.set(simCacheKey(name), record->shownGuides, record->shownKey);
+    setGroomGraphInputs(inputs);
+}
+
+void GroomSession::setGroomGraphInputs(GraphInputs& inputs) const {
     for (const auto& [name, node] : sculptNodes_)
         if (!sculptPreviewEdits_ || name != sculptPreviewNode_)
             inputs.set(sculptKey(name), node.edits, node.hash);

@@ -3,6 +3,7 @@
 #include "graph/EvalContext.h"
 #include "graph/GraphInputs.h"
 #include "guides/GuideSet.h"
+#include "session/DetachedSimulation.h"
 #include "session/splitFrame.h"
 #include "strands/frameRate.h"
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <tuple>
 
 namespace velloran {
 
@@ -207,6 +209,80 @@ void GroomSession::prepareSimulations(const EvaluationRequest& request,
     } catch (const std::exception& error) {
         messages.push_back({std::string("simulation: ") + error.what(), true});
     }
+}
+
+GroomSession::SimulationNeed GroomSession::simulationNeed(const SessionSimulation& record,
+                                                          double time) const {
+    double fraction = 0.0;
+    const int32_t frame = splitFrame(time, frameRate_, &fraction);
+    if (frame < record.cache.settings().startFrame || useBaked(record, time))
+        return SimulationNeed::Read;
+    const int32_t wanted = fraction > 0.0 ? frame + 1 : frame;
+    if (!record.cache.settings().live ||
+        (record.cache.hasFrame(frame) && record.cache.hasFrame(wanted)))
+        return SimulationNeed::Check;
+    return fraction == 0.0 && record.nextFrame() == frame ? SimulationNeed::Step
+                                                          : SimulationNeed::Run;
+}
+
+bool GroomSession::simulationsDetach(const EvaluationRequest& request, bool mayStep) {
+    const std::vector<SimulationTarget> targets = simulationsFor(request.viewNode);
+    for (const SimulationTarget& target : targets) {
+        const SimulationNeed need = simulationNeed(*target.simulation, request.time);
+        // One step, of the only simulation: a later one would read guides not made yet.
+        if (need == SimulationNeed::Run ||
+            (need == SimulationNeed::Step && (!mayStep || targets.size() != 1)))
+            return false;
+    }
+    return true;
+}
+
+bool GroomSession::detachSimulations(const EvaluationRequest& request, GraphInputs& simulated,
+                                     std::vector<DetachedSimulation>& simulations) {
+    keptDensity_ = request.density;
+    keptPointBudget_ = request.pointBudget;
+    const double t = request.time;
+    double fraction = 0.0;
+    const int32_t frame = splitFrame(t, frameRate_, &fraction);
+    for (const SimulationTarget& target : simulationsFor(request.viewNode)) {
+        SessionSimulation& record = *target.simulation;
+        const SimulationNeed need = simulationNeed(record, t);
+        if (need != SimulationNeed::Read) {
+            DetachedSimulation simulation;
+            simulation.node = target.name;
+            simulation.id = target.id;
+            simulation.time = t;
+            simulation.frame = frame;
+            // Pointed at the record's inputs by the caller.
+            simulation.context = simulationContext(t, simulated);
+            if (fraction == 0.0 && record.cache.hasFrame(frame))
+                simulation.storedKey = record.cache.frameInputKey(frame);
+            if (record.checked && record.checkedTime == t)
+                simulation.sameTimeKey = record.checkedKey;
+            simulation.scalp = graphScalp_;
+            if (following_ && followRestScalp_)
+                simulation.restScalp = followRestScalp_;
+            if (need == SimulationNeed::Step) {
+                simulation.cache = record.cache.fork();
+                if (!simulation.cache)
+                    return false;
+                simulation.baseRevision = record.cache.revision();
+            }
+            simulations.push_back(std::move(simulation));
+            if (need == SimulationNeed::Step)
+                continue;
+        }
+        std::shared_ptr<const GuideSet> guides;
+        uint64_t key = 0;
+        try {
+            std::tie(guides, key) = simulatedGuidesAt(record, t);
+        } catch (const std::exception&) {
+            return false;
+        }
+        if (guides)
+            simulated.set(simCacheKey(target.name), std::move(guides), key);
+    }
+    return true;
 }
 
 } // namespace velloran

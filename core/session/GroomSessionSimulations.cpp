@@ -1,18 +1,15 @@
 #include "session/GroomSession.h"
 
 #include "graph/EvalContext.h"
-#include "graph/FieldValue.h"
 #include "graph/GraphInputs.h"
-#include "graph/coerceParamValue.h"
-#include "graph/followGuideSetAlongScalp.h"
 #include "guides/GuideHierarchy.h"
 #include "guides/GuideSet.h"
 #include "mesh/ScalpMesh.h"
-#include "session/lerpGuides.h"
+#include "session/simulatedGuides.h"
+#include "session/simulationInputs.h"
 #include "session/splitFrame.h"
 #include "session/upstreamNodeIds.h"
 #include "simulation/BakedSimulation.h"
-#include "simulation/SimMaps.h"
 #include "strands/frameRate.h"
 #include "strands/hash.h"
 
@@ -25,9 +22,6 @@ namespace velloran {
 
 namespace {
 
-constexpr uint64_t kInputsSeed = 0xe270a9538814747ull;
-constexpr uint64_t kWaterTag = 0x3A7E;
-constexpr uint64_t kFrictionTag = 0xF71C;
 constexpr uint64_t kBakeSeed = 0x5ba4e1d0c3f2a917ull;
 
 bool isSimulate(const Graph& graph, uint32_t id) {
@@ -210,70 +204,8 @@ uint64_t GroomSession::simulationSettingsHash(const std::string& node) const {
 
 SimInputs GroomSession::simInputs(const SimulationTarget& target, const EvalContext& context,
                                   uint64_t* key) {
-    Graph& graph = liveGraph_->graph;
-    const uint32_t id = target.id;
-    const auto inputValue = [&](std::size_t slot) -> PortValue {
-        if (!graph.inputSource(id, slot))
-            return {};
-        uint32_t source = 0;
-        uint64_t output = 0;
-        graph.inputSource(id, slot, &source, &output);
-        return graph.evaluateOutput(source, output, context);
-    };
-
-    SimInputs inputs;
-    std::shared_ptr<const GuideSet> guides = sharedInput<GuideSet>(inputValue(0));
-    if (const auto collider = sharedInput<ScalpMesh>(inputValue(1))) {
-        inputs.colliders.push_back(collider);
-        uint32_t source = 0;
-        graph.inputSource(id, 1, &source);
-        const Operator& feeding = graph.nodeOperatorConst(source);
-        inputs.colliderFriction.push_back(
-            feeding.typeName() == "ColliderMesh"
-                ? static_cast<float>(feeding.params().getNumber("friction", -1.0))
-                : -1.0f);
-    }
-    inputs.water = sharedInput<ScalpMesh>(inputValue(2));
-    inputs.scalp = graphScalp_;
-    if (following_ && guides && followRestScalp_ && graphScalp_)
-        guides = followGuideSetAlongScalp(guides, *followRestScalp_, *graphScalp_);
-    inputs.guides = guides ? guides : std::make_shared<const GuideSet>();
-
-    ParamSet params = graph.nodeOperatorConst(id).params();
-    const GraphNode& node = graph.nodeConst(id);
-    const std::size_t ownInputs = graph.nodeOperatorConst(id).inputs().size();
-    for (std::size_t i = 0; i < node.exposedParams.size(); ++i) {
-        const std::string& name = node.exposedParams[i];
-        const PortValue value = inputValue(ownInputs + i);
-        if (const auto field = sharedInput<FieldValue>(value))
-            params.setField(name, field);
-        else if (const auto uniform = sharedInput<UniformValue>(value))
-            if (!graph.hasInput(id, name))
-                if (auto constant = constantFieldOf(&uniform->value))
-                    params.setField(name, std::move(constant));
-    }
-    inputs.maps = makeSimMaps(params, *inputs.guides, inputs.scalp.get());
-
-    if (key) {
-        uint64_t h = hashCombine(kInputsSeed, inputs.guides->contentHash());
-        h = hashCombine(h, inputs.scalp ? inputs.scalp->surfaceKey() : uint64_t{0});
-        for (const auto& collider : inputs.colliders)
-            h = hashCombine(h, collider->surfaceKey());
-        if (inputs.water) {
-            h = hashCombine(h, kWaterTag);
-            h = hashCombine(h, inputs.water->surfaceKey());
-        }
-        for (float friction : inputs.colliderFriction) {
-            if (!(friction >= 0.0f))
-                continue;
-            h = hashCombine(h, kFrictionTag);
-            h = hashCombine(h, friction);
-        }
-        if (inputs.maps)
-            h = hashCombine(h, inputs.maps->hash());
-        *key = h;
-    }
-    return inputs;
+    return simulationInputs(liveGraph_->graph, target.id, context, graphScalp_,
+                            following_ ? followRestScalp_.get() : nullptr, key);
 }
 
 bool GroomSession::useBaked(const SessionSimulation& simulation, double time) const {
@@ -290,33 +222,27 @@ GroomSession::simulatedGuidesAt(const SessionSimulation& simulation, double time
     const int32_t frame = splitFrame(time, frameRate_, &fraction);
     if (frame < simulation.cache.settings().startFrame)
         return {nullptr, 0};
-    std::shared_ptr<const GuideSet> guides;
-    uint64_t key = 0;
+    SimulatedGuides simulated;
     const bool baked = useBaked(simulation, time);
     if (baked) {
-        guides = simulation.baked->frameReader(time);
+        std::shared_ptr<const GuideSet> guides = simulation.baked->frameReader(time);
         if (!guides)
             return {nullptr, 0};
-        key = hashCombine(hashCombine(kBakeSeed, guides->contentHash()), simulation.baked->key);
+        const uint64_t key =
+            hashCombine(hashCombine(kBakeSeed, guides->contentHash()), simulation.baked->key);
+        simulated = {std::move(guides), key};
     } else {
-        const SimCache& cache = simulation.cache;
-        guides = cache.guidesAt(frame);
-        if (!guides)
+        simulated = cachedSimulationGuides(simulation.cache, frame, fraction);
+        if (!simulated.first)
             return {nullptr, 0};
-        key = cache.frameStamp(frame);
-        if (fraction > 0.0 && cache.hasFrame(frame + 1)) {
-            guides = lerpGuides(guides, cache.guidesAt(frame + 1), static_cast<float>(fraction));
-            key = hashCombine(hashCombine(key, cache.frameStamp(frame + 1)),
-                              static_cast<float>(fraction));
-        }
     }
     if (following_ && followRestScalp_ && graphScalp_) {
         if (baked)
-            guides = withRootLocations(*guides, currentHierarchyValue_.get(), *graphScalp_);
-        guides = followGuideSetAlongScalp(guides, *graphScalp_, *followRestScalp_);
-        key = hashCombine(key, graphScalp_->surfaceKey());
+            simulated.first =
+                withRootLocations(*simulated.first, currentHierarchyValue_.get(), *graphScalp_);
+        simulated = followedAlongScalp(std::move(simulated), *graphScalp_, *followRestScalp_);
     }
-    return {guides, key};
+    return simulated;
 }
 
 EvalContext GroomSession::simulationContext(double time, const GraphInputs& inputs) const {
@@ -331,10 +257,10 @@ EvalContext GroomSession::simulationContext(double time, const GraphInputs& inpu
     return context;
 }
 
-void GroomSession::checkSimulationInputs(const SimulationTarget& target, double time,
-                                         const GraphInputs& inputs) {
+SimInputs GroomSession::checkSimulationInputs(const SimulationTarget& target, double time,
+                                              const GraphInputs& inputs, uint64_t* inputsKey) {
     uint64_t key = 0;
-    simInputs(target, simulationContext(time, inputs), &key);
+    SimInputs evaluated = simInputs(target, simulationContext(time, inputs), &key);
     SessionSimulation& record = *target.simulation;
     double fraction = 0.0;
     const int32_t frame = splitFrame(time, frameRate_, &fraction);
@@ -348,6 +274,9 @@ void GroomSession::checkSimulationInputs(const SimulationTarget& target, double 
     record.checked = true;
     record.checkedTime = time;
     record.checkedKey = key;
+    if (inputsKey)
+        *inputsKey = key;
+    return evaluated;
 }
 
 bool GroomSession::needsFrameOrder(const std::string& node, int32_t first, int32_t last) const {

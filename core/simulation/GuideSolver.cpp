@@ -111,6 +111,12 @@ GuideSolver::~GuideSolver() = default;
 GuideSolver::GuideSolver(GuideSolver&&) noexcept = default;
 GuideSolver& GuideSolver::operator=(GuideSolver&&) noexcept = default;
 
+std::unique_ptr<SimSolver> GuideSolver::clone() const {
+    auto copy = std::make_unique<GuideSolver>();
+    *copy->impl_ = *impl_;
+    return copy;
+}
+
 void GuideSolver::start(const SimSettings& settings, double fps, int32_t startFrame,
                         const SimInputs& inputs) {
     *impl_ = Impl{};

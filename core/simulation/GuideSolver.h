@@ -43,6 +43,8 @@ public:
     // A new set of the simulated guides at the current frame (blended by strength when some is
     // partial), with a per-point "wetness" while wetness is tracked.
     std::shared_ptr<const GuideSet> currentGuides() const override;
+    // The whole state copied: the copy steps as this one would.
+    std::unique_ptr<SimSolver> clone() const override;
 
     // The state, for the phases of a step and for inspection.
     Impl& impl() { return *impl_; }

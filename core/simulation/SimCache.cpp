@@ -27,6 +27,11 @@ uint64_t nextFrameStamp() {
     return hashCombine(0xdd1707bfcfb4cd53ull, counter.fetch_add(1) + 1);
 }
 
+uint64_t nextRevision() {
+    static std::atomic<uint64_t> counter{0};
+    return counter.fetch_add(1) + 1;
+}
+
 double millisecondsSince(std::chrono::steady_clock::time_point begin) {
     const auto elapsed = std::chrono::steady_clock::now() - begin;
     return static_cast<double>(
@@ -49,7 +54,7 @@ void setSimSolverFactory(SimSolverFactory factory) {
 
 std::string simCacheKey(const std::string& nodeName) { return "sim:" + nodeName; }
 
-SimCache::SimCache() : settingsHash_(0), solver_(makeSolver()) {}
+SimCache::SimCache() : settingsHash_(0), solver_(makeSolver()), revision_(nextRevision()) {}
 SimCache::~SimCache() = default;
 SimCache::SimCache(SimCache&&) noexcept = default;
 SimCache& SimCache::operator=(SimCache&&) noexcept = default;
@@ -67,11 +72,30 @@ void SimCache::configure(const SimSettings& settings, double framesPerSecond) {
 void SimCache::clear() {
     frames_.clear();
     lastStepMs_ = 0.0;
+    changed();
+}
+
+void SimCache::changed() { revision_ = nextRevision(); }
+
+std::unique_ptr<SimCache> SimCache::fork() const {
+    std::unique_ptr<SimSolver> solver = solver_->clone();
+    if (!solver)
+        return nullptr;
+    auto copy = std::make_unique<SimCache>();
+    copy->settings_ = settings_;
+    copy->settingsHash_ = settingsHash_;
+    copy->framesPerSecond_ = framesPerSecond_;
+    copy->solver_ = std::move(solver);
+    copy->frames_ = frames_;
+    copy->lastStepMs_ = lastStepMs_;
+    copy->revision_ = revision_;
+    return copy;
 }
 
 double SimCache::start(const SimInputs& inputs, uint64_t inputsKey) {
     const auto begin = std::chrono::steady_clock::now();
     frames_.clear();
+    changed();
     solver_->start(settings_, framesPerSecond_, settings_.startFrame, inputs);
     storeFrame(inputsKey);
     lastStepMs_ = millisecondsSince(begin);
@@ -85,6 +109,8 @@ bool SimCache::step(const SimInputs& inputs, uint64_t inputsKey, int32_t count) 
     }
     const int32_t frames = count < 1 ? 1 : count;
     const auto begin = std::chrono::steady_clock::now();
+    // A step that throws still leaves the solver changed.
+    changed();
     solver_->step(inputs, frames,
                   [&](int32_t done) { storeFrame(done == frames ? inputsKey : 0); });
     lastStepMs_ = millisecondsSince(begin) / frames;
@@ -93,6 +119,7 @@ bool SimCache::step(const SimInputs& inputs, uint64_t inputsKey, int32_t count) 
 
 void SimCache::storeFrame(uint64_t inputsKey) {
     frames_[solver_->frame()] = Frame{solver_->currentGuides(), nextFrameStamp(), inputsKey};
+    changed();
 }
 
 std::shared_ptr<const GuideSet> SimCache::guidesAt(int32_t frame) const {

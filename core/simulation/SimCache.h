@@ -44,6 +44,8 @@ public:
                       const std::function<void(int32_t)>& progress) = 0;
     virtual int32_t frame() const = 0;
     virtual std::shared_ptr<const GuideSet> currentGuides() const = 0;
+    // A solver in the same state that steps on its own; null when this one cannot be copied.
+    virtual std::unique_ptr<SimSolver> clone() const { return nullptr; }
 };
 
 using SimSolverFactory = std::function<std::unique_ptr<SimSolver>()>;
@@ -79,6 +81,12 @@ public:
     double start(const SimInputs& inputs, uint64_t inputsKey);
     // False (and cleared) when the solver is not started or does not simulate these guides.
     bool step(const SimInputs& inputs, uint64_t inputsKey, int32_t count);
+    // The same frames and a copy of the solver, to step away from this cache and take its
+    // place later; null when the solver cannot be copied.
+    std::unique_ptr<SimCache> fork() const;
+    // Unique in the process for each state of the frames and the solver: a fork taken at one
+    // revision may replace the cache only while it is still at that revision.
+    uint64_t revision() const { return revision_; }
 
     std::shared_ptr<const GuideSet> guidesAt(int32_t frame) const;
     uint64_t frameStamp(int32_t frame) const;
@@ -97,6 +105,7 @@ public:
 
 private:
     void storeFrame(uint64_t inputsKey);
+    void changed();
 
     SimSettings settings_;
     uint64_t settingsHash_ = 0;
@@ -104,6 +113,7 @@ private:
     std::unique_ptr<SimSolver> solver_;
     std::map<int32_t, Frame> frames_;
     double lastStepMs_ = 0.0;
+    uint64_t revision_ = 0;
 };
 
 } // namespace velloran

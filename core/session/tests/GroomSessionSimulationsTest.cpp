@@ -4,7 +4,6 @@
 #include "graph/EvalContext.h"
 #include "graph/GraphInputs.h"
 #include "guides/GuideSet.h"
-#include "session/DetachedEvaluation.h"
 #include "simulation/BakedSimulation.h"
 #include "simulation/tests/TestSimSolver.h"
 
@@ -76,14 +75,11 @@ TEST_F(GroomSessionSimulations, NoLiveGraphListsNothing) {
     EXPECT_EQ(result.messages, (std::vector<std::string>{"the groom has no graph"}));
 }
 
-TEST_F(GroomSessionSimulations, FrameRateChangeDropsFramesAndDetachesAreRefused) {
+TEST_F(GroomSessionSimulations, FrameRateChangeDropsFrames) {
     GroomSession session(groomOf(plainChainOf({"sim"})));
-    EvaluationRequest request;
-    ASSERT_NE(session.detachEvaluation(request), nullptr);
     session.simulate(3, nullptr);
     const SessionSimulation& record = *session.simulations().at("sim");
     EXPECT_EQ(record.cache.frameCount(), 3u);
-    EXPECT_EQ(session.detachEvaluation(request), nullptr);
     session.setFrameRate(24.0);
     EXPECT_EQ(record.cache.frameCount(), 3u);
     session.setFrameRate(25.0);

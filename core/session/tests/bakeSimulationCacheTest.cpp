@@ -43,6 +43,9 @@ public:
         first.pointAttributes["wetness"].assign(first.points.size(), 0.25f);
         return guides;
     }
+    std::unique_ptr<SimSolver> clone() const override {
+        return std::make_unique<FirstGuideWet>(*this);
+    }
 };
 
 class bakeSimulationCacheTest : public ::testing::Test {

@@ -283,5 +283,38 @@ TEST(ConcurrentGuideSolverStep, EveryPhaseGivesTheSameBitsAtAnyThreadCount) {
     EXPECT_GT(*std::max_element(one.second.begin(), one.second.end()), 0.0f);
 }
 
+// A clone taken mid-run steps to the same bits as the solver it came from, which its own steps
+// leave as they were.
+TEST(GuideSolverStep, ACloneStepsLikeItsOriginalAndApartFromIt) {
+    SimSettings settings;
+    settings.repulsion = 0.5f;
+    settings.repulsionRadius = 0.05f;
+    settings.water = true;
+    settings.rain = 0.3f;
+    SimInputs inputs = inputsOf(simtest::manyGuides(), plane(0.0f, 2.0f));
+    inputs.water = plane(0.8f, 3.0f);
+    GuideSolver solver;
+    solver.start(settings, 24.0, 1, inputs);
+    solver.step(inputs, 3, {});
+    const std::unique_ptr<SimSolver> clone = solver.clone();
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->frame(), 4);
+    const std::vector<Vec3f> before = solver.impl().positions;
+    clone->step(inputs, 2, {});
+    EXPECT_EQ(solver.frame(), 4);
+    EXPECT_TRUE(simtest::sameBits(before.data(), solver.impl().positions.data(),
+                                  before.size() * sizeof(Vec3f)));
+    solver.step(inputs, 2, {});
+    const GuideSolver& stepped = dynamic_cast<const GuideSolver&>(*clone);
+    const auto same = [](const auto& x, const auto& y) {
+        return x.size() == y.size() &&
+               simtest::sameBits(x.data(), y.data(), x.size() * sizeof(x[0]));
+    };
+    EXPECT_TRUE(same(stepped.impl().positions, solver.impl().positions));
+    EXPECT_TRUE(same(stepped.impl().velocities, solver.impl().velocities));
+    EXPECT_TRUE(same(stepped.impl().wetness, solver.impl().wetness));
+    EXPECT_FALSE(same(stepped.impl().positions, before)) << "the steps moved the guides";
+}
+
 } // namespace
 } // namespace velloran

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace velloran {
 namespace {
 
@@ -106,6 +108,55 @@ TEST_F(SimCacheTest, RangesSplitAtGaps) {
     cache.step(inputsOf(1), 1, 2);
     EXPECT_EQ(cache.cachedRanges(), (std::vector<std::pair<int32_t, int32_t>>{{1, 3}}));
     EXPECT_EQ(simCacheKey("hair"), "sim:hair");
+}
+
+TEST_F(SimCacheTest, AForkStepsApartAndEveryChangeMovesTheRevision) {
+    SimCache cache;
+    cache.configure(SimSettings{}, 24.0);
+    std::vector<uint64_t> revisions{cache.revision()};
+    const auto changed = [&](const char* what) {
+        EXPECT_EQ(std::count(revisions.begin(), revisions.end(), cache.revision()), 0) << what;
+        revisions.push_back(cache.revision());
+    };
+    cache.start(inputsOf(2), 1);
+    changed("start");
+    ASSERT_TRUE(cache.step(inputsOf(2), 2, 1));
+    changed("step");
+    cache.configure(SimSettings{}, 24.0);
+    EXPECT_EQ(cache.revision(), revisions.back()) << "the same settings change nothing";
+
+    const std::unique_ptr<SimCache> fork = cache.fork();
+    ASSERT_NE(fork, nullptr);
+    EXPECT_EQ(fork->revision(), cache.revision());
+    EXPECT_EQ(fork->guidesAt(2), cache.guidesAt(2));
+    ASSERT_TRUE(fork->step(inputsOf(2), 3, 1));
+    EXPECT_NE(fork->revision(), cache.revision());
+    EXPECT_FALSE(cache.hasFrame(3)) << "the fork's step stays in the fork";
+    ASSERT_TRUE(cache.step(inputsOf(2), 3, 1));
+    EXPECT_EQ(fork->guidesAt(3)->guides[0].points[2].y, cache.guidesAt(3)->guides[0].points[2].y);
+    EXPECT_NE(fork->frameStamp(3), cache.frameStamp(3));
+    changed("step after the fork");
+
+    cache.clear();
+    changed("clear");
+    SimSettings other;
+    other.startFrame = 5;
+    cache.configure(other, 24.0);
+    changed("other settings");
+    EXPECT_FALSE(cache.step(inputsOf(3), 4, 1)) << "other guides than the started ones";
+    changed("a failed step");
+}
+
+// A solver that cannot be copied leaves its cache unforked.
+TEST(SimCacheFork, NeedsASolverThatCopies) {
+    struct Fixed : test::TestSimSolver {
+        std::unique_ptr<SimSolver> clone() const override { return nullptr; }
+    };
+    setSimSolverFactory([] { return std::make_unique<Fixed>(); });
+    SimCache cache;
+    setSimSolverFactory(nullptr);
+    cache.start(inputsOf(1), 1);
+    EXPECT_EQ(cache.fork(), nullptr);
 }
 
 } // namespace

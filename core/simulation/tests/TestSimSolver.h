@@ -31,6 +31,10 @@ public:
               const std::function<void(int32_t)>& progress) override;
     int32_t frame() const override { return frame_; }
     std::shared_ptr<const GuideSet> currentGuides() const override;
+    // Each step makes new guides, so the copy may share the current ones.
+    std::unique_ptr<SimSolver> clone() const override {
+        return std::make_unique<TestSimSolver>(*this);
+    }
 
 private:
     std::shared_ptr<GuideSet> guides_;

@@ -75,6 +75,9 @@ void MainWindow::landCommit(bool refreshAfter) {
     const uint64_t runsBefore = session ? session->nodeEvaluations() : 0;
     if (session && (session->adoptEvaluation(*job) || session->harvestEvaluation(*job)))
         gpuPreview_.replan();
+    // A simulation whose inputs the job found changed starts again: a frame simulates it off
+    // this thread, with its progress, as any frame that simulates far.
+    const bool restarts = session && session->dropStaleSimulation(*job);
     // Adopted live work counts its node runs: a job that ran none timed nothing of the CPU path.
     if (!job->error && session && session->nodeEvaluations() != runsBefore)
         parts_.readout.noteCpuEvaluation(job->elapsedMs);
@@ -83,6 +86,9 @@ void MainWindow::landCommit(bool refreshAfter) {
     lender_.release(std::move(job->cardsGraph));
     // The preview graph is not warmed for the landed graph: the dab evaluates it all.
     if (dabWaits && startDabs())
+        return;
+    if (refreshAfter && document() && restarts && frame && readings_.lastRequest &&
+        lendFrame(readings_.lastRequest->time))
         return;
     if (refreshAfter && document()) {
         // Evaluates now: the landed graph is current, so nothing new goes to the background.

@@ -212,9 +212,9 @@ bool MainWindow::lendFrame(double shownTime) {
     const SimulationSteps steps = framesToSimulate(*session, frame->request);
     frame->simulates = steps.count() > 0;
     Timeline* timeline = views_.overlay->timeline();
-    // Played one step past the simulated frames (or within them), a frame evaluates here as
-    // before: lent, every played frame would keep the window's input (a turn of the view) away
-    // for as long as the groom plays.
+    // A played frame one step on that the runner could not take (two simulations, a time
+    // between frames) evaluates here: lent, every played frame would keep the window's input (a
+    // turn of the view) away for as long as the groom plays.
     if (timeline->isPlaying() && steps.count() <= 1)
         return false;
     // The timeline keeps its focus: it stays live to cancel the frame.

@@ -1,6 +1,7 @@
-// Frames shown from the timeline leave the window's thread: on the commit runner, or lent with the
-// session to the worker on a groom that simulates, the shown frame staying until the new one
-// lands and a newer frame replacing one still under way.
+// Frames shown from the timeline leave the window's thread: on the commit runner (with a
+// simulation's stored frames or its one step on), or lent with the session to the worker when a
+// simulation runs further, the shown frame staying until the new one lands and a newer frame
+// replacing one still under way.
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
 #include "app/overlay/OverlayHost.h"
@@ -284,36 +285,36 @@ TEST_F(MainWindowTimelineFrames, ANewerFrameReplacesOneThatSimulatesAndLandsInIt
     EXPECT_EQ(session.simulationFrames("simulate", int32_t(scrubbed) + 1), nullptr)
         << "simulated to the scrubbed frame, not to the stopped one";
 
-    // A simulated frame evaluates on the worker too, and Esc stops it there.
+    // A simulated frame evaluates on the runner, as a drag's value does: the window stays free for
+    // edits, and nothing of the frame evaluates here, the simulation's check neither.
     {
         HeldProbes held;
         const double back = scrubTo(scrubbed / 2);
         ASSERT_LT(back, scrubbed);
-        ASSERT_TRUE(probeHeldElsewhere());
-        EXPECT_TRUE(busy());
+        ASSERT_TRUE(probeHeldElsewhere()) << "the simulation's check ran on the window's thread";
+        EXPECT_FALSE(busy());
+        EXPECT_NE(window.lender().commitRunner().currentJob(), nullptr);
         EXPECT_EQ(simulateText(), "Simulate") << "nothing to simulate";
-        QTest::keyClick(&window, Qt::Key_Escape);
-        EXPECT_TRUE(window.lender().command().cancelRequested().load());
-        // The simulation's input check waits in the guides' probe, which no cancel reaches.
-        held.pass(1000);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }));
+        EXPECT_TRUE(answers());
         EXPECT_EQ(shownFrame(), scrubbed);
-        EXPECT_EQ(window.document()->currentFrame(), scrubbed);
-        EXPECT_EQ(window.lastMessage(),
-                  QStringLiteral("Stopped before frame %1: frame %2 stays shown")
-                      .arg(back)
-                      .arg(scrubbed));
+        held.pass(1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == back; }));
+        EXPECT_NE(windowtest::lastProbeThread.load(), std::this_thread::get_id());
+        EXPECT_EQ(session.lastError(), nullptr);
+        EXPECT_EQ(window.document()->currentFrame(), back);
+        EXPECT_EQ(session.simulationFrames("simulate", int32_t(scrubbed) + 1), nullptr);
     }
 }
 
-// Played on, a frame one step past the simulated ones evaluates here as before, so that the view
-// turns while the groom plays; a frame further on simulates on the worker.
-TEST_F(MainWindowTimelineFrames, APlayedFrameSimulatesHereOneStepOnAndOnTheWorkerFurther) {
+// Played on, a frame one step past the simulated ones steps on the runner, so that the window
+// answers while the groom plays; a frame further on simulates on the worker.
+TEST_F(MainWindowTimelineFrames, APlayedFrameStepsOnTheRunnerOneStepOnAndOnTheWorkerFurther) {
     open(windowtest::animatedSimulationGroom());
-    // Frame 1 simulated first, on the worker.
+    // Frame 1 starts the simulation, on the runner too.
     click("skipBack");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }));
-    ASSERT_EQ(shownFrame(), 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 1.0; }));
+    EXPECT_FALSE(busy());
+    ASSERT_NE(window.document()->session().simulationFrames("simulate", 1), nullptr);
     double seconds = 0.0;
     timeline()->setClock([&] { return seconds; });
     timeline()->setPlaying(true);
@@ -321,13 +322,23 @@ TEST_F(MainWindowTimelineFrames, APlayedFrameSimulatesHereOneStepOnAndOnTheWorke
         seconds = (frame - 1 + 0.5) / 24.0;
         timeline()->tick();
     };
+    GroomSession& session = window.document()->session();
     {
         HeldProbes held;
         playTo(2);
+        ASSERT_TRUE(probeHeldElsewhere()) << "the step ran on the window's thread";
         EXPECT_FALSE(busy());
-        EXPECT_EQ(windowtest::lastProbeThread.load(), std::this_thread::get_id());
-        EXPECT_EQ(shownFrame(), 2.0);
-
+        EXPECT_TRUE(answers());
+        EXPECT_EQ(shownFrame(), 1.0);
+        EXPECT_EQ(session.simulationFrames("simulate", 2), nullptr) << "the step is the job's";
+        held.pass(1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 2.0; }));
+        EXPECT_NE(windowtest::lastProbeThread.load(), std::this_thread::get_id());
+        EXPECT_NE(session.simulationFrames("simulate", 2), nullptr) << "the step landed";
+        EXPECT_TRUE(timeline()->isPlaying());
+    }
+    {
+        HeldProbes held;
         playTo(6);
         ASSERT_TRUE(probeHeldElsewhere());
         EXPECT_EQ(window.lender().command().job(), "evaluation of frame 6");

@@ -75,8 +75,8 @@ void MainWindow::landCommit(bool refreshAfter) {
     const uint64_t runsBefore = session ? session->nodeEvaluations() : 0;
     if (session && (session->adoptEvaluation(*job) || session->harvestEvaluation(*job)))
         gpuPreview_.replan();
-    // A simulation whose inputs the job found changed starts again: a frame simulates it off
-    // this thread, with its progress, as any frame that simulates far.
+    // A simulation whose inputs the job found changed starts again: off this thread, with its
+    // progress, as a frame that simulates far.
     const bool restarts = session && session->dropStaleSimulation(*job);
     // Adopted live work counts its node runs: a job that ran none timed nothing of the CPU path.
     if (!job->error && session && session->nodeEvaluations() != runsBefore)
@@ -87,7 +87,7 @@ void MainWindow::landCommit(bool refreshAfter) {
     // The preview graph is not warmed for the landed graph: the dab evaluates it all.
     if (dabWaits && startDabs())
         return;
-    if (refreshAfter && document() && restarts && frame && readings_.lastRequest &&
+    if (refreshAfter && document() && restarts && readings_.lastRequest &&
         lendFrame(readings_.lastRequest->time))
         return;
     if (refreshAfter && document()) {

@@ -10,6 +10,7 @@
 #include "app/panels/scrubberGeometry.h"
 #include "app/window/MainWindow.h"
 #include "graph/GraphDocument.h"
+#include "guides/GuideSet.h"
 #include "longCommandFixtures.h"
 #include "session/DetachedEvaluation.h"
 #include "session/GroomSession.h"
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <memory>
@@ -364,6 +366,64 @@ TEST_F(MainWindowTimelineFrames, APlayedFrameStepsOnTheRunnerOneStepOnAndOnTheWo
     EXPECT_EQ(timeline()->frame(), 7.0);
     EXPECT_EQ(window.lastMessage(), "Stopped before frame 12: frame 7 stays shown, the frames "
                                     "simulated stay in the cache");
+}
+
+// The simulated groom with its guides trimmed by a Length "guideLength" before the simulation:
+// an edit there changes what the simulation consumes.
+std::unique_ptr<GroomDocument> trimmedSimulationGroom() {
+    std::unique_ptr<GroomDocument> document = windowtest::animatedSimulationGroom();
+    nlohmann::json graph = document->graphJson;
+    graph["nodes"].push_back({{"name", "guideLength"}, {"type", "Length"}});
+    for (nlohmann::json& connection : graph["connections"])
+        if (connection["to"] == "guideProbe")
+            connection["from"] = "guideLength";
+    graph["connections"].push_back(
+        {{"from", "guides"}, {"to", "guideLength"}, {"input", "strands"}});
+    EXPECT_EQ(document->replaceGraph(graph.dump()), "");
+    document->modified = false;
+    return document;
+}
+
+// The job of the edit finds, on the runner, that the simulated frames were made from other
+// guides: the simulation runs again from its start on the worker, with its progress, and the
+// edited groom shows once it is there.
+TEST_F(MainWindowTimelineFrames, AnEditUpstreamOfTheSimulationSimulatesItAgainOnTheWorker) {
+    open(trimmedSimulationGroom());
+    const double frame = scrubTo(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !busy() && shownFrame() == frame; }, 20000));
+    GroomSession& session = window.document()->session();
+    ASSERT_EQ(session.simulateNodes().at(0).frames, uint64_t(frame));
+    const std::shared_ptr<const GuideSet> before = session.simulationFrames("simulate", 2);
+    {
+        HeldProbes held;
+        ASSERT_EQ(window.document()->setParam("guideLength", "keep", 0.5, true), "");
+        window.graphChanged();
+        ASSERT_TRUE(probeHeldElsewhere()) << "the edit's simulation evaluated here";
+        EXPECT_FALSE(busy()) << "on the runner first";
+        // The runner's check passes, then the simulation's frames one by one.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (probesRunning.load() == 1 && held.passesLeft() == 0)
+                    held.pass(1);
+                return busy();
+            },
+            20000));
+        EXPECT_EQ(window.lender().command().job(),
+                  QStringLiteral("evaluation of frame %1").arg(frame));
+        EXPECT_EQ(simulateText(), "Cancel");
+        EXPECT_EQ(timeline()->simulationProgress().second, int(frame));
+        EXPECT_TRUE(answers());
+        held.pass(1000);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }, 20000));
+    EXPECT_TRUE(windowtest::idleAfterLongCommand(window));
+    EXPECT_EQ(session.lastError(), nullptr);
+    EXPECT_EQ(shownFrame(), frame);
+    EXPECT_EQ(session.simulateNodes().at(0).frames, uint64_t(frame));
+    const std::shared_ptr<const GuideSet> after = session.simulationFrames("simulate", 2);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before) << "simulated again from the trimmed guides";
+    EXPECT_NE(after->contentHash(), before->contentHash());
 }
 
 } // namespace

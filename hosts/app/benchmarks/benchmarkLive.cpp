@@ -4,6 +4,7 @@
 #include "app/benchmarks/LiveBenchmarkProgress.h"
 #include "app/benchmarks/LiveReleaseWatch.h"
 #include "app/benchmarks/benchmarkAnswering.h"
+#include "app/benchmarks/benchmarkPlayback.h"
 #include "app/benchmarks/benchmarkWindowState.h"
 #include "app/benchmarks/sendViewportMouse.h"
 #include "app/document/GroomDocument.h"
@@ -57,6 +58,10 @@ void benchmarkLive(MainWindow& window, int rounds, const QString& mode,
     Viewport* viewport = window.views().viewport;
     if (mode == QLatin1String("answer")) {
         benchmarkAnswering(window, AnsweringPhases{}, done);
+        return;
+    }
+    if (mode == QLatin1String("play")) {
+        benchmarkPlayback(window, rounds, done);
         return;
     }
     const auto state = std::make_shared<LiveBenchmarkProgress>(liveBenchmarkProgress(rounds));

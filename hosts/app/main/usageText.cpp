@@ -52,7 +52,7 @@ QString usageText() {
         {optionIndent, "[--bake-cards dir [--bake-name name]]"},
         {optionIndent, "[--screenshot out.png [--size WxH] [--frames N]] [--benchmark N]"},
         {optionIndent,
-         "[--live-benchmark N [--live-mode orbit|hover|stroke|param|param-commit|answer]]"},
+         "[--live-benchmark N [--live-mode orbit|hover|stroke|param|param-commit|answer|play]]"},
         {optionIndent, "[--gpu-preview on|off] [--benchmark-drag node.param=from,to[,steps]]... "
                        "[--benchmark-orbit N] [--draw-dabs]"},
         {optionIndent, "[--display name=value]... [--theme charcoal|playful|polar|studio]"},

@@ -6,6 +6,8 @@
 #include "app/benchmarks/benchmarkLive.h"
 #include "app/benchmarks/benchmarkWindowState.h"
 #include "app/document/GroomDocument.h"
+#include "app/overlay/OverlayHost.h"
+#include "app/panels/Timeline.h"
 #include "app/viewport/Viewport.h"
 #include "app/window/MainWindow.h"
 #include "guides/GuideHierarchy.h"
@@ -243,6 +245,25 @@ TEST_F(BenchmarkLive, ParamCommitsSetEachValueThroughTheParameterHook) {
     run(1, "param-commit");
     EXPECT_NEAR(window.document()->paramValue("noise", "amplitude").get<double>(), 0.222, 1e-12);
     EXPECT_EQ(window.document()->undoSteps().size(), 11u) << "a committed value a step";
+}
+
+// Played from the frame shown to the last asked for, which lands before the line.
+TEST_F(BenchmarkLive, APlayRunPlaysTheFramesAskedForAndStops) {
+    open(windowtest::animatedGroom());
+    window.setAsyncCommits(true);
+    Timeline* timeline = window.views().overlay->timeline();
+    ASSERT_FALSE(timeline->isHidden());
+    const double first = timeline->frame();
+    const QString text = run(6, "play");
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(
+        "^play 6 frames in [0-9.]+ s: [0-9]+ shown, [0-9]+ dropped; the window's thread answered "
+        "within [0-9.]+ ms at the 95th percentile, [0-9.]+ ms at most; 1500 strands$"))))
+        << text.toStdString();
+    EXPECT_FALSE(timeline->isPlaying());
+    // Played by the clock, a late turn can pass the last frame asked for.
+    EXPECT_GE(timeline->frame(), first + 5);
+    EXPECT_EQ(window.document()->currentFrame(), timeline->frame()) << "the last frame landed";
+    EXPECT_TRUE(backgroundWorkLanded(window.lender()));
 }
 
 // The answering run's phases cut short.

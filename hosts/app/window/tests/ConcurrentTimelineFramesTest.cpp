@@ -1,6 +1,6 @@
 // Timeline frames on their way while the window takes events and asks for the readouts as every
-// drawn frame does: on the commit runner, or lent with the session on a groom that simulates;
-// scrubbed, cancelled and played. Runs under ThreadSanitizer too, on the offscreen platform.
+// drawn frame does: on the commit runner (a simulation's stored frames and its one step on too),
+// or lent with the session when a simulation runs further; scrubbed, cancelled and played. Runs under ThreadSanitizer too, on the offscreen platform.
 #include "app/document/GroomDocument.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/Timeline.h"
@@ -90,6 +90,26 @@ TEST(ConcurrentTimelineFrames, TheNewestOfTheFramesAskedLandsWhateverRanMeanwhil
         }
         ASSERT_TRUE(settleWithReadouts(window));
         EXPECT_EQ(shownFrame(window), 30.0);
+
+        // Played on past the simulated frames: each one step on steps on the runner, a frame
+        // further on simulates lent.
+        timeline->setPlaying(false);
+        timeline->setFrame(38);
+        emit timeline->frameChanged(38);
+        ASSERT_TRUE(settleWithReadouts(window));
+        seconds = 0.0;
+        timeline->setPlaying(true);
+        for (int frame = 39; frame <= 46; ++frame) {
+            seconds = (frame - 38 + 0.5) / 24.0;
+            timeline->tick();
+            window.parts().readout.refresh();
+            QCoreApplication::processEvents();
+            if (frame % 2 == 0)
+                ASSERT_TRUE(settleWithReadouts(window));
+        }
+        ASSERT_TRUE(settleWithReadouts(window));
+        EXPECT_EQ(shownFrame(window), 46.0);
+        EXPECT_EQ(window.document()->session().lastError(), nullptr);
         timeline->setPlaying(false);
         timeline->setClock({});
     }

@@ -7,32 +7,19 @@
 #include "strands/StrandSet.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstring>
 
 namespace velloran {
 namespace {
 
-using sessiontest::graphText;
 using sessiontest::groomOf;
 using test::SolverCall;
 using test::TestSimSolver;
 
-// "g" (count guides) feeding the Simulate nodes named in a chain, the last the output.
 std::string simulated(const std::vector<std::string>& names, int count = 2,
                       const std::string& cacheMode = "live") {
-    nlohmann::json nodes = nlohmann::json::array();
-    nlohmann::json connections = nlohmann::json::array();
-    nodes.push_back({{"name", "g"}, {"type", "SessionTestGuides"}, {"params", {{"count", count}}}});
-    std::string previous = "g";
-    for (const std::string& name : names) {
-        nodes.push_back(
-            {{"name", name}, {"type", "Simulate"}, {"params", {{"cacheMode", cacheMode}}}});
-        connections.push_back({{"from", previous}, {"to", name}, {"input", "guides"}});
-        previous = name;
-    }
-    return graphText(nodes.dump(), connections.dump(), previous);
+    return sessiontest::simulationChain(names, count, cacheMode);
 }
 
 EvaluationRequest atFrame(double frame) {

@@ -14,28 +14,10 @@
 namespace velloran {
 namespace {
 
-using sessiontest::graphText;
 using sessiontest::groomOf;
+using sessiontest::simulationChain;
 using test::SolverCall;
 using test::TestSimSolver;
-
-// "g" (count guides) feeding the Simulate nodes named in a chain; the last is the output.
-std::string chainOf(const std::vector<std::string>& names, int count = 2,
-                    const std::string& cacheMode = "live", const nlohmann::json& first = {}) {
-    nlohmann::json nodes = nlohmann::json::array();
-    nlohmann::json connections = nlohmann::json::array();
-    nodes.push_back({{"name", "g"}, {"type", "SessionTestGuides"}, {"params", {{"count", count}}}});
-    std::string previous = "g";
-    for (const std::string& name : names) {
-        nlohmann::json params = {{"cacheMode", cacheMode}};
-        if (previous == "g" && first.is_object())
-            params.update(first);
-        nodes.push_back({{"name", name}, {"type", "Simulate"}, {"params", params}});
-        connections.push_back({{"from", previous}, {"to", name}, {"input", "guides"}});
-        previous = name;
-    }
-    return graphText(nodes.dump(), connections.dump(), previous);
-}
 
 EvaluationRequest requestAt(double time) {
     EvaluationRequest request;
@@ -49,7 +31,7 @@ protected:
 };
 
 TEST_F(GroomSessionSimulationRun, CachedFramesRunNothing) {
-    GroomSession session(groomOf(chainOf({"sim"})));
+    GroomSession session(groomOf(simulationChain({"sim"})));
     ASSERT_EQ(session.simulate(10, nullptr).frames, 10);
     const SimulationResult again = session.simulate(10, nullptr);
     EXPECT_EQ(again.frames, 0);
@@ -58,7 +40,7 @@ TEST_F(GroomSessionSimulationRun, CachedFramesRunNothing) {
 }
 
 TEST_F(GroomSessionSimulationRun, UpstreamStepsFirstAndDownstreamReadsItsNewFrame) {
-    GroomSession session(groomOf(chainOf({"b", "a"})));
+    GroomSession session(groomOf(simulationChain({"b", "a"})));
     // A scene's hook puts the session at each frame's time, so every frame steps at once.
     session.setTimeHook([](double) { return true; });
     const SimulationResult result = session.simulate(3, nullptr);
@@ -72,7 +54,7 @@ TEST_F(GroomSessionSimulationRun, UpstreamStepsFirstAndDownstreamReadsItsNewFram
 }
 
 TEST_F(GroomSessionSimulationRun, ChangedInputsWithoutATimeHookWaitForTheEndFrame) {
-    GroomSession session(groomOf(chainOf({"sim"}, 2, "cached")));
+    GroomSession session(groomOf(simulationChain({"sim"}, 2, "cached")));
     session.simulate(1, nullptr);
     const uint64_t before = session.simulations().at("sim")->lastStepKey;
     // A new scalp changes the key; the evaluation elsewhere in time checks without clearing.
@@ -89,7 +71,7 @@ TEST_F(GroomSessionSimulationRun, ChangedInputsWithoutATimeHookWaitForTheEndFram
 }
 
 TEST_F(GroomSessionSimulationRun, CancelledAtTheFirstFrame) {
-    GroomData groom = groomOf(chainOf({"sim"}));
+    GroomData groom = groomOf(simulationChain({"sim"}));
     groom.scalp = sessiontest::squareScalp(0.0f);
     GroomSession session(std::move(groom));
     const auto scalp = session.groom().scalp;
@@ -113,10 +95,10 @@ TEST_F(GroomSessionSimulationRun, CancelledAtTheFirstFrame) {
 
 // Two guides simulated to frame 2, then three: the next run restarts from the start frame.
 void expectARestartOnChangedGuides() {
-    GroomSession session(groomOf(chainOf({"sim"}, 2, "cached")));
+    GroomSession session(groomOf(simulationChain({"sim"}, 2, "cached")));
     EXPECT_EQ(session.simulate(2, nullptr).frames, 2);
     ASSERT_NE(session.simulationFrames("sim", 2), nullptr);
-    session.setGraphText(chainOf({"sim"}, 3, "cached"));
+    session.setGraphText(simulationChain({"sim"}, 3, "cached"));
     session.evaluateFrame(requestAt(100.0));
     const SimulationResult result = session.simulate(4, nullptr);
     EXPECT_EQ(result.messages,
@@ -138,7 +120,7 @@ TEST(GroomSessionSimulationRunGuideSolver, ChangedGuidesRestartTheSimulation) {
 }
 
 TEST_F(GroomSessionSimulationRun, AThrowingTimeHookLeavesTheInputsOfNow) {
-    GroomData groom = groomOf(chainOf({"sim"}));
+    GroomData groom = groomOf(simulationChain({"sim"}));
     groom.scalp = sessiontest::squareScalp(0.0f);
     groom.cacheGuides = std::make_shared<GuideSet>();
     groom.cacheGuides->addGuide(7, {{0, 0, 0}, {0, 0, 1}});
@@ -163,7 +145,7 @@ TEST_F(GroomSessionSimulationRun, AThrowingTimeHookLeavesTheInputsOfNow) {
 }
 
 TEST_F(GroomSessionSimulationRun, LiveEvaluationRunsTheMissingFrameAndBlends) {
-    GroomSession session(groomOf(chainOf({"sim"})));
+    GroomSession session(groomOf(simulationChain({"sim"})));
     session.simulate(5, nullptr);
     TestSimSolver::calls().clear();
     session.evaluateFrame(requestAt(5.5 / 24.0));
@@ -178,7 +160,7 @@ TEST_F(GroomSessionSimulationRun, LiveEvaluationRunsTheMissingFrameAndBlends) {
 }
 
 TEST_F(GroomSessionSimulationRun, CachedModeShowsTheCachedFrameAlone) {
-    GroomSession session(groomOf(chainOf({"sim"}, 2, "cached")));
+    GroomSession session(groomOf(simulationChain({"sim"}, 2, "cached")));
     session.simulate(5, nullptr);
     TestSimSolver::calls().clear();
     session.evaluateFrame(requestAt(5.5 / 24.0));
@@ -188,7 +170,7 @@ TEST_F(GroomSessionSimulationRun, CachedModeShowsTheCachedFrameAlone) {
 }
 
 TEST_F(GroomSessionSimulationRun, AFailingTargetEndsThePreparation) {
-    GroomSession session(groomOf(chainOf({"x", "a", "b"}, 2, "live", {{"fail", true}})));
+    GroomSession session(groomOf(simulationChain({"x", "a", "b"}, 2, "live", {{"fail", true}})));
     const EvaluationResult& result = session.evaluateFrame(requestAt(1.0 / 24.0));
     bool reported = false;
     for (const SessionMessage& message : result.messages)

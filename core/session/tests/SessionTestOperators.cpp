@@ -368,6 +368,23 @@ std::string chainText(const std::string& sourceParams, double dx) {
                      R"([{"from":"a","to":"b","input":"strands"}])", "b");
 }
 
+std::string simulationChain(const std::vector<std::string>& names, int count,
+                            const std::string& cacheMode, const nlohmann::json& first) {
+    nlohmann::json nodes = nlohmann::json::array();
+    nlohmann::json connections = nlohmann::json::array();
+    nodes.push_back({{"name", "g"}, {"type", "SessionTestGuides"}, {"params", {{"count", count}}}});
+    std::string previous = "g";
+    for (const std::string& name : names) {
+        nlohmann::json params = {{"cacheMode", cacheMode}};
+        if (previous == "g" && first.is_object())
+            params.update(first);
+        nodes.push_back({{"name", name}, {"type", "Simulate"}, {"params", params}});
+        connections.push_back({{"from", previous}, {"to", name}, {"input", "guides"}});
+        previous = name;
+    }
+    return graphText(nodes.dump(), connections.dump(), previous);
+}
+
 GroomData groomOf(std::string graph) {
     registerOperators();
     GroomData groom;

@@ -2,9 +2,12 @@
 
 #include "file/GroomFile.h"
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velloran {
 
@@ -55,6 +58,12 @@ std::string graphText(const std::string& nodes, const std::string& connections,
 
 // "a" (SessionTestStrands with these params) feeding "b" (SessionTestOffset), the output.
 std::string chainText(const std::string& sourceParams = "{}", double dx = 0.0);
+
+// "g" (SessionTestGuides of `count` guides) feeding the Simulate nodes named in a chain, each
+// with that cache mode, the first with `first`'s params as well; the last is the output.
+std::string simulationChain(const std::vector<std::string>& names, int count = 2,
+                            const std::string& cacheMode = "live",
+                            const nlohmann::json& first = {});
 
 // A groom of that graph text alone, the test node types registered.
 GroomData groomOf(std::string graph);

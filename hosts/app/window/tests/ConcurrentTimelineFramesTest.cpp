@@ -1,6 +1,7 @@
 // Timeline frames on their way while the window takes events and asks for the readouts as every
 // drawn frame does: on the commit runner (a simulation's stored frames and its one step on too),
-// or lent with the session when a simulation runs further; scrubbed, cancelled and played. Runs under ThreadSanitizer too, on the offscreen platform.
+// or lent with the session when a simulation runs further; scrubbed, cancelled and played. Runs
+// under ThreadSanitizer too, on the offscreen platform.
 #include "app/document/GroomDocument.h"
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/Timeline.h"

@@ -20,6 +20,8 @@ struct PlaybackState {
     bool playing = false;
     double last = 0.0;
     uint64_t shownBefore = 0;
+    // While it played.
+    uint64_t shown = 0;
     uint64_t dropped = 0;
     QElapsedTimer sinceTick;
     QElapsedTimer sincePlay;
@@ -27,13 +29,13 @@ struct PlaybackState {
     std::vector<double> gaps;
 };
 
-QString playbackLine(const PlaybackState& state, int frames, uint64_t shown, std::size_t strands) {
+QString playbackLine(const PlaybackState& state, int frames, std::size_t strands) {
     const LatencySummary gaps = latencySummary(state.gaps);
     return QStringLiteral("play %1 frames in %2 s: %3 shown, %4 dropped; the window's thread "
                           "answered within %5 ms at the 95th percentile, %6 ms at most; %7 strands")
         .arg(frames)
         .arg(double(state.sincePlay.elapsed()) / 1000.0, 0, 'f', 2)
-        .arg(shown)
+        .arg(state.shown)
         .arg(state.dropped)
         .arg(gaps.p95, 0, 'f', 1)
         .arg(gaps.max, 0, 'f', 1)
@@ -57,27 +59,27 @@ void benchmarkPlayback(MainWindow& window, int frames,
                     return;
                 state->playing = true;
                 state->last = std::min(timeline->frame() + frames - 1, timeline->last());
-                state->shownBefore = window.refreshReadings().framesShown;
                 state->sincePlay.start();
                 state->sinceTick.start();
                 timeline->setPlaying(true);
+                state->shownBefore = window.refreshReadings().framesShown;
                 return;
             }
             state->gaps.push_back(double(state->sinceTick.nsecsElapsed()) / 1e6);
             state->sinceTick.start();
             if (timeline->isPlaying() && timeline->frame() < state->last)
                 return;
-            // Played to the last frame: it lands before the line.
+            // Played to the last frame: it lands before the line. The counts are read before the
+            // stop, which starts them again.
             if (timeline->isPlaying()) {
+                state->shown = window.refreshReadings().framesShown - state->shownBefore;
                 state->dropped = timeline->droppedFrames();
                 timeline->setPlaying(false);
             }
             if (!backgroundWorkLanded(window.lender()))
                 return;
             tick->stop();
-            const uint64_t shown = window.refreshReadings().framesShown;
-            done(
-                playbackLine(*state, frames, shown - state->shownBefore, shownStrandCount(window)));
+            done(playbackLine(*state, frames, shownStrandCount(window)));
             context->deleteLater();
         });
     tick->start();

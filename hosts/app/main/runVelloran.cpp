@@ -59,8 +59,11 @@ int runVelloran(const QStringList& arguments, const MakeRunWindow& makeWindow,
     const ScriptedStepsResult steps = runScriptedSteps(*window, options, run, creation, output);
     if (steps.exitCode)
         return *steps.exitCode;
-    if (run.liveBenchmark)
+    if (run.liveBenchmark) {
+        // Measured as the user meets the window: long work from here on goes to the worker.
+        window->setBackgroundWork(true);
         return endLiveBenchmark(*window, options, output);
+    }
     if (!options.uiScreenshot.isEmpty())
         return endUiScreenshot(*window, options, output);
     if (!run.batch) {

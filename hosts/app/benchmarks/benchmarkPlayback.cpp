@@ -73,7 +73,7 @@ void benchmarkPlayback(MainWindow& window, int frames,
             // stop, which starts them again.
             if (timeline->isPlaying()) {
                 state->shown = window.refreshReadings().framesShown - state->shownBefore;
-                state->dropped = timeline->droppedFrames();
+                state->dropped = window.playbackDropped();
                 timeline->setPlaying(false);
             }
             if (!backgroundWorkLanded(window.lender()))

@@ -36,6 +36,9 @@ public:
 
     // Clamped into the range (a NaN to the first frame); emits nothing, the clock runs on.
     void setFrame(double frame);
+    // Goes to the frame and emits `frameChanged`; playback goes on from there, dropping nothing
+    // for the skip.
+    void skipTo(double frame);
     // A last frame below the first becomes the first, the frame is clamped into the range;
     // playback goes on over the new range. Emits nothing.
     void setRange(double first, double last);
@@ -87,7 +90,6 @@ signals:
     void simulationCancelRequested();
 
 private:
-    void skipTo(double frame);
     void rangeEdited();
     void scrub(double frame);
     void loopToggled(bool on);

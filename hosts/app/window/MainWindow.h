@@ -111,6 +111,9 @@ public:
     void showCards(bool on);
     // What the window counted and timed of its refreshes, landings and frames.
     const RefreshReadings& refreshReadings() const { return readings_; }
+    // Played frames not shown since playing last started or stopped: passed over by the clock
+    // or for a newer frame, less those the playback went back to show.
+    uint64_t playbackDropped() const;
     // Where evaluations go and what waits for the runners.
     const RunnerFlags& runnerFlags() const { return runners_; }
 

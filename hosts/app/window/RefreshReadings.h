@@ -35,10 +35,13 @@ struct RefreshReadings {
     double lastDabMs = 0.0;
     uint64_t commitsLanded = 0;
     uint64_t dabsLanded = 0;
-    // Timeline frames shown since playing last started or stopped, and played frames passed
-    // over meanwhile for a newer one while another was on its way.
+    // Timeline frames shown since playing last started or stopped, played frames passed over
+    // meanwhile for a newer one while another was on its way, and frames counted dropped (passed
+    // over here or by the clock) that the playback went back to show, as a simulation plays
+    // every frame.
     uint64_t framesShown = 0;
     uint64_t framesPassedOver = 0;
+    uint64_t framesPlayedAfterAll = 0;
     uint64_t displayRefreshes = 0;
     // Why the last stroke preview could not run on the GPU; empty when it could.
     std::string gpuStrokeReason;

@@ -14,12 +14,14 @@
 #include "session/DetachedEvaluation.h"
 #include "session/GroomScene.h"
 #include "session/GroomSession.h"
+#include "session/splitFrame.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <utility>
@@ -46,12 +48,12 @@ void MainWindow::wireTimeline() {
     connect(timeline, &Timeline::rangeChanged, this, [this] { refreshFrameRange(); });
     connect(timeline, &Timeline::playingChanged, this, [this](bool playing) {
         if (!playing && document())
-            note(
-                tr("Played %1, %2 dropped")
-                    .arg(countText(readings_.framesShown, tr("frame"), tr("frames")))
-                    .arg(views_.overlay->timeline()->droppedFrames() + readings_.framesPassedOver));
+            note(tr("Played %1, %2 dropped")
+                     .arg(countText(readings_.framesShown, tr("frame"), tr("frames")))
+                     .arg(playbackDropped()));
         readings_.framesShown = 0;
         readings_.framesPassedOver = 0;
+        readings_.framesPlayedAfterAll = 0;
         parts_.readout.refresh();
     });
     connect(timeline, &Timeline::followScalpChanged, this, [this](bool on) {
@@ -111,6 +113,12 @@ void MainWindow::wireTimeline() {
             [this] { parts_.exportCommand.chooseExportFile(); });
     connect(exportPanel, &ExportPanel::saveRequested, this, [this] { parts_.files.save(); });
     connect(exportPanel, &ExportPanel::saveAsRequested, this, [this] { parts_.files.saveAs(); });
+}
+
+uint64_t MainWindow::playbackDropped() const {
+    const uint64_t counted =
+        views_.overlay->timeline()->droppedFrames() + readings_.framesPassedOver;
+    return counted - std::min(counted, readings_.framesPlayedAfterAll);
 }
 
 void MainWindow::refreshFrameRange() {
@@ -217,6 +225,18 @@ bool MainWindow::lendFrame(double shownTime) {
     // turn of the view) away for as long as the groom plays.
     if (timeline->isPlaying() && steps.count() <= 1)
         return false;
+    // Played past a simulation that stands at the frame shown, the playback goes on from its next
+    // frame: a simulation plays every frame, each stepped on the runner while the window stays
+    // free. One further behind catches up lent, with its progress.
+    if (timeline->isPlaying() && readings_.lastRequest &&
+        steps.first ==
+            splitFrame(readings_.lastRequest->time, document()->frameRate(), nullptr) + 1) {
+        // The frames up to the played one were counted dropped; each shows now.
+        readings_.framesPlayedAfterAll +=
+            uint64_t(std::max(0.0, document()->currentFrame() - steps.first));
+        timeline->skipTo(steps.first);
+        return true;
+    }
     // The timeline keeps its focus: it stays live to cancel the frame.
     landTypedEdits(timeline);
     const QString frameText = QString::number(document()->currentFrame(), 'g');

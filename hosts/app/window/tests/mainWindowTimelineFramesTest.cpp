@@ -309,8 +309,10 @@ TEST_F(MainWindowTimelineFrames, ANewerFrameReplacesOneThatSimulatesAndLandsInIt
 }
 
 // Played on, a frame one step past the simulated ones steps on the runner, so that the window
-// answers while the groom plays; a frame further on simulates on the worker.
-TEST_F(MainWindowTimelineFrames, APlayedFrameStepsOnTheRunnerOneStepOnAndOnTheWorkerFurther) {
+// answers while the groom plays. Played further on than that, the playback goes on from the
+// simulation's next frame, as a simulation plays every frame; one behind the frame shown catches
+// up on the worker.
+TEST_F(MainWindowTimelineFrames, APlayedSimulationStepsEachFrameOnTheRunner) {
     open(windowtest::animatedSimulationGroom());
     // Frame 1 starts the simulation, on the runner too.
     click("skipBack");
@@ -320,14 +322,17 @@ TEST_F(MainWindowTimelineFrames, APlayedFrameStepsOnTheRunnerOneStepOnAndOnTheWo
     double seconds = 0.0;
     timeline()->setClock([&] { return seconds; });
     timeline()->setPlaying(true);
-    const auto playTo = [&](int frame) {
-        seconds = (frame - 1 + 0.5) / 24.0;
+    // The clock moves on by that many frames, half a frame in, so that no step lands on an edge.
+    const auto advance = [&](double frames) {
+        seconds += frames / 24.0;
         timeline()->tick();
     };
+    seconds = 0.5 / 24.0;
     GroomSession& session = window.document()->session();
     {
         HeldProbes held;
-        playTo(2);
+        advance(1);
+        ASSERT_EQ(timeline()->frame(), 2.0);
         ASSERT_TRUE(probeHeldElsewhere()) << "the step ran on the window's thread";
         EXPECT_FALSE(busy());
         EXPECT_TRUE(answers());
@@ -341,31 +346,45 @@ TEST_F(MainWindowTimelineFrames, APlayedFrameStepsOnTheRunnerOneStepOnAndOnTheWo
     }
     {
         HeldProbes held;
-        playTo(6);
+        advance(4);
+        EXPECT_EQ(timeline()->frame(), 3.0) << "the playback goes on from the next frame";
         ASSERT_TRUE(probeHeldElsewhere());
-        EXPECT_EQ(window.lender().command().job(), "evaluation of frame 6");
-        EXPECT_TRUE(timeline()->isPlaying());
-        playTo(7);
-        EXPECT_FALSE(window.lender().command().cancelRequested().load()) << "a played frame waits";
+        EXPECT_FALSE(busy());
+        EXPECT_TRUE(answers());
         held.pass(1000);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !busy() && shownFrame() == 7.0; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownFrame() == 3.0; }));
+        EXPECT_NE(windowtest::lastProbeThread.load(), std::this_thread::get_id());
+        EXPECT_NE(session.simulationFrames("simulate", 3), nullptr);
+        EXPECT_EQ(session.simulationFrames("simulate", 4), nullptr);
+        EXPECT_TRUE(timeline()->isPlaying());
+        EXPECT_EQ(window.playbackDropped(), 0u) << "the frames passed over showed after all";
     }
-    // Cancel on a played frame stops the playback too, the newer played frames with it.
+    // The simulation gone, a played frame simulates it from its start on the worker; Cancel
+    // stops the playback too, the newer played frames with it.
+    ASSERT_EQ(window.document()->invalidateSimulation(), "");
     {
         HeldProbes held;
-        playTo(12);
+        advance(2);
+        const double played = timeline()->frame();
+        ASSERT_GT(played, 3.0);
         ASSERT_TRUE(probeHeldElsewhere());
-        playTo(13);
+        EXPECT_EQ(window.lender().command().job(),
+                  QStringLiteral("evaluation of frame %1").arg(played));
+        EXPECT_TRUE(timeline()->isPlaying());
+        advance(1);
+        EXPECT_FALSE(window.lender().command().cancelRequested().load()) << "a played frame waits";
         QTest::keyClick(&window, Qt::Key_Escape);
         held.pass(1000);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }, 20000));
+        EXPECT_EQ(window.lastMessage(),
+                  QStringLiteral("Stopped before frame %1: frame 3 stays shown, the frames "
+                                 "simulated stay in the cache")
+                      .arg(played));
     }
     EXPECT_FALSE(timeline()->isPlaying());
-    EXPECT_EQ(shownFrame(), 7.0);
-    EXPECT_EQ(window.document()->currentFrame(), 7.0);
-    EXPECT_EQ(timeline()->frame(), 7.0);
-    EXPECT_EQ(window.lastMessage(), "Stopped before frame 12: frame 7 stays shown, the frames "
-                                    "simulated stay in the cache");
+    EXPECT_EQ(shownFrame(), 3.0);
+    EXPECT_EQ(window.document()->currentFrame(), 3.0);
+    EXPECT_EQ(timeline()->frame(), 3.0);
 }
 
 // The simulated groom with its guides trimmed by a Length "guideLength" before the simulation:

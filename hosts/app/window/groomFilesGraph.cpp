@@ -54,9 +54,8 @@ bool GroomFiles::loadGraph(const QString& path) {
     views_.nodeParams->setDocument(host_.document());
     if (refreshes_.graphVisible())
         views_.graphView->setDocument(host_.document());
-    refreshes_.refreshNodeList();
-    host_.refresh(false);
-    refreshes_.refreshUndoRedo();
+    // All an edit of the graph refreshes: a graph that reads the time shows the timeline.
+    refreshes_.graphChanged();
     refreshes_.refreshSelection();
     return true;
 }

@@ -2,7 +2,9 @@
 #include "../../ui/tests/qtPrinters.h"
 #include "app/document/GroomDocument.h"
 #include "app/document/Presets.h"
+#include "app/overlay/OverlayHost.h"
 #include "app/panels/ParamPanel.h"
+#include "app/panels/Timeline.h"
 #include "app/window/MainWindow.h"
 #include "windowFileFixtures.h"
 #include "windowFixtures.h"
@@ -110,8 +112,13 @@ TEST(MainWindowGraphText, LoadingAGraphFileReplacesTheGraphAndForgetsTheUndoList
     ASSERT_TRUE(window.parts().graphCommands.setParam("probe.level=0.5"));
     window.views().nodeListParams->setNode("probe");
     window.views().nodeParams->setNode("probe");
-    const QString good =
-        files.text("good.json", probedGraph(*window.document(), "Loaded", 0.125).c_str());
+    ASSERT_TRUE(window.views().overlay->timeline()->isHidden());
+    // The loaded graph reads the time, which the fixture's does not.
+    json loaded = json::parse(probedGraph(*window.document(), "Loaded", 0.125));
+    for (json& node : loaded["nodes"])
+        if (node["name"] == "probe")
+            node["params"]["readsTime"] = true;
+    const QString good = files.text("good.json", loaded.dump().c_str());
     testing::internal::CaptureStderr();
     EXPECT_TRUE(window.parts().files.loadGraph(good));
     // Only the refresh's evaluation status.
@@ -123,6 +130,7 @@ TEST(MainWindowGraphText, LoadingAGraphFileReplacesTheGraphAndForgetsTheUndoList
     EXPECT_TRUE(window.document()->modified);
     EXPECT_EQ(window.views().nodeListParams->node(), "");
     EXPECT_EQ(window.views().nodeParams->node(), "");
+    EXPECT_FALSE(window.views().overlay->timeline()->isHidden()) << "the timeline for its time";
 }
 
 TEST(MainWindowGraphText, SavingToAPathKeepsTheGroomAsItWasWhenWritingFails) {

@@ -211,11 +211,29 @@ void OverlayHost::relayout() {
     if (timelineShown_) {
         const QSize hint = timeline_->sizeHint();
         int w = std::min(W - 460, std::max(hint.width(), 640));
+        // Narrower than its controls need it would clip them: it takes the room between the
+        // rails instead.
+        const int least = timeline_->minimumSizeHint().width();
+        if (w < least)
+            w = std::min(least, layout.panelRailRect.left() - layout.brushRailRect.right() - 26);
         const int h = std::max(hint.height(), 52);
-        const int bottom = mode_ != Mode::Groom || !brushBar_->isVisibleTo(this)
-                               ? H - 24
-                               : brushBar_->geometry().top() - 12;
+        int bottom = mode_ != Mode::Groom || !brushBar_->isVisibleTo(this)
+                         ? H - 24
+                         : brushBar_->geometry().top() - 12;
         int x = (W - w) / 2;
+        // The strands readout shares its row: the timeline starts after it where it still fits
+        // whole, and otherwise goes above it.
+        const QRect readout =
+            brushReadout_->isVisibleTo(this) ? brushReadout_->geometry() : QRect();
+        if (QRect(x, bottom - h, w, h).intersects(readout)) {
+            const int after = readout.right() + 13;
+            if (W - 24 - after >= std::min(w, hint.width())) {
+                x = after;
+                w = std::min(w, W - 24 - x);
+            } else {
+                bottom = readout.top() - 8;
+            }
+        }
         // Centred on a narrow window it would cover the Graph and Presets buttons of its row:
         // it starts after them instead and gives up the width that costs.
         const QRect buttons = layout.graphButtonRect.united(layout.presetsRect);

@@ -7,6 +7,7 @@
 #include "app/overlay/BrushRail.h"
 #include "app/overlay/LookCard.h"
 #include "app/overlay/PanelRail.h"
+#include "app/overlay/readoutRuns.h"
 #include "app/panels/CardsPanel.h"
 #include "app/panels/ExportPanel.h"
 #include "app/panels/Timeline.h"
@@ -280,6 +281,34 @@ TEST_F(OverlayHostTest, TheModePanelsAndTheTimelineSitAtTheRightAndTheBottom) {
               host.timeline()->geometry().top() - 12);
     host.setTimelineVisible(false);
     EXPECT_FALSE(host.timeline()->isVisible());
+}
+
+// The groom's strands readout shares the timeline's row in the groom mode: the timeline
+// starts after it where it fits whole there, else it goes above it; on a narrow window it keeps
+// the width its controls need, between the rails. The status line stays above it.
+TEST_F(OverlayHostTest, TheTimelineKeepsClearOfTheStrandsReadout) {
+    openGroom();
+    host.setMode(Mode::Groom);
+    host.setTimelineVisible(true);
+    host.setBrushReadout(5299, 25.6, ReadoutTime::evaluation, {}, {}, 13080, 300);
+    host.setStatusText("Simulated 10 frames", false);
+    auto* readout = find<QWidget>("brushReadout");
+    for (const QSize size :
+         {QSize(1920, 1080), QSize(1600, 900), QSize(1280, 720), QSize(1000, 650)}) {
+        host.resize(size);
+        const std::string where =
+            std::to_string(size.width()) + "x" + std::to_string(size.height());
+        ASSERT_TRUE(readout->isVisible()) << where;
+        const QRect timeline = host.timeline()->geometry();
+        EXPECT_FALSE(timeline.intersects(readout->geometry())) << where;
+        EXPECT_GE(timeline.width(), host.timeline()->minimumSizeHint().width())
+            << where << ": clipped";
+        EXPECT_LE(timeline.right(), size.width() - 24) << where;
+        EXPECT_FALSE(timeline.intersects(host.brushBar()->geometry())) << where;
+        EXPECT_FALSE(timeline.intersects(host.brushRail()->geometry())) << where;
+        EXPECT_LE(find<QWidget>("statusLine")->geometry().bottom() + 1, timeline.top() - 12)
+            << where;
+    }
 }
 
 TEST_F(OverlayHostTest, WithoutAGroomTheControlsAreDisabledAndDimmed) {

@@ -1,26 +1,23 @@
 #include "session/GroomSession.h"
 
 #include "SessionTestOperators.h"
+#include "graph/PortValue.h"
 #include "guides/GuideSet.h"
+#include "guides/tests/hierarchyFixtures.h"
 #include "session/DetachedEvaluation.h"
 #include "simulation/tests/TestSimSolver.h"
-#include "strands/StrandSet.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 namespace velloran {
 namespace {
 
 using sessiontest::groomOf;
+using sessiontest::simulationChain;
 using test::SolverCall;
 using test::TestSimSolver;
-
-std::string simulated(const std::vector<std::string>& names, int count = 2,
-                      const std::string& cacheMode = "live") {
-    return sessiontest::simulationChain(names, count, cacheMode);
-}
+using test::UncopiedTestSimSolver;
+using testkit::sameBits;
 
 EvaluationRequest atFrame(double frame) {
     EvaluationRequest request;
@@ -28,29 +25,30 @@ EvaluationRequest atFrame(double frame) {
     return request;
 }
 
-std::vector<Vec3f> pointsOf(const EvaluationResult& result) {
-    return result.strands ? result.strands->points.get() : std::vector<Vec3f>{};
+// Every guide's points, one after another.
+std::vector<Vec3f> pointsOf(const std::shared_ptr<const GuideSet>& guides) {
+    std::vector<Vec3f> points;
+    if (guides)
+        for (const Guide& guide : guides->guides)
+            points.insert(points.end(), guide.points.begin(), guide.points.end());
+    return points;
 }
 
-bool sameBits(const std::vector<Vec3f>& a, const std::vector<Vec3f>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3f)) == 0;
+// What the job's graph evaluated for the node (its output when unnamed); read before the
+// adoption, which hands the graph back.
+std::vector<Vec3f> evaluatedBy(DetachedEvaluation& job, const std::string& node = {}) {
+    GraphDocument& graph = *job.graph;
+    const uint32_t id = node.empty() ? graph.output : graph.nodeId(node);
+    return pointsOf(sharedInput<GuideSet>(graph.graph.evaluate(id, job.context)));
 }
 
-// The strands this thread's own evaluation shows at the frame, on a twin simulated as far.
+// The guides this thread's own evaluation shows at the frame, on a twin simulated as far. Its
+// solver's calls go to the shared log.
 std::vector<Vec3f> shownHere(const std::string& graph, int32_t simulatedTo, double frame) {
     GroomSession twin(groomOf(graph));
     twin.simulate(simulatedTo, nullptr);
-    return pointsOf(twin.evaluateFrame(atFrame(frame)));
-}
-
-// Runs the job as the evaluation thread would, adopts it and shows the frame here from the
-// adopted graph.
-const EvaluationResult& runAndShow(GroomSession& session, DetachedEvaluation& job,
-                                   const EvaluationRequest& request) {
-    job.runChained();
-    EXPECT_EQ(job.error, nullptr);
-    EXPECT_TRUE(session.adoptEvaluation(job));
-    return session.evaluateFrame(request);
+    twin.evaluateFrame(atFrame(frame));
+    return pointsOf(twin.simulations().at("sim")->shownGuides);
 }
 
 class GroomSessionDetachedSimulation : public ::testing::Test {
@@ -59,9 +57,10 @@ protected:
 };
 
 TEST_F(GroomSessionDetachedSimulation, AStoredFrameEvaluatesAwayAsItWouldHere) {
-    const std::string graph = simulated({"sim"});
+    const std::string graph = simulationChain({"sim"});
     for (const double frame : {3.0, 3.5, 5.0}) {
         SCOPED_TRACE(frame);
+        const std::vector<Vec3f> expected = shownHere(graph, 5, frame);
         GroomSession session(groomOf(graph));
         session.simulate(5, nullptr);
         TestSimSolver::calls().clear();
@@ -71,22 +70,26 @@ TEST_F(GroomSessionDetachedSimulation, AStoredFrameEvaluatesAwayAsItWouldHere) {
         EXPECT_EQ(job->simulations[0].cache, nullptr) << "nothing to step";
         job->runChained();
         ASSERT_EQ(job->error, nullptr);
+        const std::vector<Vec3f> evaluated = evaluatedBy(*job);
+        ASSERT_FALSE(evaluated.empty());
+        EXPECT_TRUE(sameBits(evaluated, expected));
+        EXPECT_FALSE(sameBits(evaluated, evaluatedBy(*job, "g"))) << "the simulated guides";
         ASSERT_TRUE(session.adoptEvaluation(*job));
         const uint64_t runs = session.nodeEvaluations();
-        const EvaluationResult& shown = session.evaluateFrame(atFrame(frame));
+        session.evaluateFrame(atFrame(frame));
         EXPECT_EQ(session.nodeEvaluations(), runs) << "the adopted graph holds the frame";
         EXPECT_TRUE(TestSimSolver::calls().empty());
-        EXPECT_TRUE(sameBits(pointsOf(shown), shownHere(graph, 5, frame)));
         EXPECT_EQ(session.simulations().at("sim")->cache.frameCount(), 5u);
     }
 }
 
 TEST_F(GroomSessionDetachedSimulation, TheFrameAfterTheStoredOnesStepsOnTheEvaluationsThread) {
-    const std::string graph = simulated({"sim"});
+    const std::string graph = simulationChain({"sim"});
     // Frame 1 starts the simulation; frame 4 steps on from the three stored.
     for (const int32_t stored : {0, 3}) {
         SCOPED_TRACE(stored);
         const double frame = stored + 1;
+        const std::vector<Vec3f> expected = shownHere(graph, int32_t(frame), frame);
         GroomSession session(groomOf(graph));
         session.simulate(stored, nullptr);
         TestSimSolver::calls().clear();
@@ -102,14 +105,19 @@ TEST_F(GroomSessionDetachedSimulation, TheFrameAfterTheStoredOnesStepsOnTheEvalu
         EXPECT_EQ(TestSimSolver::calls(),
                   (std::vector<SolverCall>{{int32_t(frame), stored == 0 ? 0 : 1, 0.0f}}));
         EXPECT_EQ(record.cache.frameCount(), std::size_t(stored)) << "the step stays the job's";
+        const std::vector<Vec3f> evaluated = evaluatedBy(*job);
+        ASSERT_FALSE(evaluated.empty());
+        EXPECT_TRUE(sameBits(evaluated, expected));
+        // The start frame is the guides at rest; a step moves them.
+        EXPECT_EQ(sameBits(evaluated, evaluatedBy(*job, "g")), stored == 0);
 
         ASSERT_TRUE(session.adoptEvaluation(*job));
         EXPECT_EQ(record.cache.frameCount(), std::size_t(stored) + 1);
         const uint64_t runs = session.nodeEvaluations();
-        const EvaluationResult& shown = session.evaluateFrame(atFrame(frame));
+        session.evaluateFrame(atFrame(frame));
         EXPECT_EQ(session.nodeEvaluations(), runs);
         EXPECT_EQ(TestSimSolver::calls().size(), 1u) << "the adopted frame is not simulated again";
-        EXPECT_TRUE(sameBits(pointsOf(shown), shownHere(graph, int32_t(frame), frame)));
+        EXPECT_TRUE(sameBits(pointsOf(record.shownGuides), evaluated));
     }
 }
 
@@ -122,10 +130,10 @@ TEST_F(GroomSessionDetachedSimulation, MoreThanOneStepIsLeftToThisThread) {
         bool followsAJob;
     };
     const Case cases[] = {
-        {"two frames past the stored ones", simulated({"sim"}), 3, 5.0, false},
-        {"between frames past the stored ones", simulated({"sim"}), 3, 3.5, false},
-        {"a step behind another job", simulated({"sim"}), 3, 4.0, true},
-        {"two simulations, one after the other", simulated({"a", "b"}), 3, 4.0, false},
+        {"two frames past the stored ones", simulationChain({"sim"}), 3, 5.0, false},
+        {"between frames past the stored ones", simulationChain({"sim"}), 3, 3.5, false},
+        {"a step behind another job", simulationChain({"sim"}), 3, 4.0, true},
+        {"two simulations, one after the other", simulationChain({"a", "b"}), 3, 4.0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,31 +153,32 @@ TEST_F(GroomSessionDetachedSimulation, MoreThanOneStepIsLeftToThisThread) {
 }
 
 TEST_F(GroomSessionDetachedSimulation, ASolverThatCannotBeCopiedStepsHere) {
-    struct Fixed : TestSimSolver {
-        std::unique_ptr<SimSolver> clone() const override { return nullptr; }
-    };
-    setSimSolverFactory([] { return std::make_unique<Fixed>(); });
-    GroomSession session(groomOf(simulated({"sim"})));
+    setSimSolverFactory([] { return std::make_unique<UncopiedTestSimSolver>(); });
+    GroomSession session(groomOf(simulationChain({"sim"})));
     session.simulate(3, nullptr);
     EXPECT_EQ(session.detachEvaluation(atFrame(4.0)), nullptr);
     EXPECT_NE(session.detachEvaluation(atFrame(3.0)), nullptr) << "a stored frame needs no copy";
 }
 
 TEST_F(GroomSessionDetachedSimulation, AFrameNotCachedOnRequestShowsTheGuidesUnsimulated) {
-    const std::string graph = simulated({"sim"}, 2, "cached");
+    const std::string graph = simulationChain({"sim"}, 2, "cached");
     GroomSession session(groomOf(graph));
     session.simulate(3, nullptr);
     const auto job = session.detachEvaluation(atFrame(6.0));
     ASSERT_NE(job, nullptr);
     ASSERT_EQ(job->simulations.size(), 1u);
     EXPECT_EQ(job->simulations[0].cache, nullptr);
-    EXPECT_TRUE(
-        sameBits(pointsOf(runAndShow(session, *job, atFrame(6.0))), shownHere(graph, 3, 6.0)));
+    job->runChained();
+    ASSERT_EQ(job->error, nullptr);
+    const std::vector<Vec3f> evaluated = evaluatedBy(*job);
+    ASSERT_FALSE(evaluated.empty());
+    EXPECT_TRUE(sameBits(evaluated, evaluatedBy(*job, "g")));
+    EXPECT_TRUE(shownHere(graph, 3, 6.0).empty()) << "nor does the session's own evaluation";
 }
 
 // The session stepped the same frame itself while the job ran: its own frame stays.
 TEST_F(GroomSessionDetachedSimulation, AStepIsDroppedWhenTheSessionSimulatedMeanwhile) {
-    GroomSession session(groomOf(simulated({"sim"})));
+    GroomSession session(groomOf(simulationChain({"sim"})));
     session.simulate(3, nullptr);
     const auto job = session.detachEvaluation(atFrame(4.0));
     ASSERT_NE(job, nullptr);
@@ -187,13 +196,13 @@ TEST_F(GroomSessionDetachedSimulation, AStepIsDroppedWhenTheSessionSimulatedMean
 // on its own thread, finds it; the session then clears the frames, as its own check would, for
 // the simulation to start again.
 TEST_F(GroomSessionDetachedSimulation, ChangedInputsAreFoundOnTheJobsThread) {
-    GroomSession session(groomOf(simulated({"sim"}, 2)));
+    GroomSession session(groomOf(simulationChain({"sim"}, 2)));
     // Each frame simulated at its own time keeps the key of its inputs.
     session.setTimeHook([](double) { return true; });
     session.simulate(3, nullptr);
     const SessionSimulation& record = *session.simulations().at("sim");
     ASSERT_NE(record.cache.frameInputKey(3), 0u);
-    session.setGraphText(simulated({"sim"}, 3));
+    session.setGraphText(simulationChain({"sim"}, 3));
     const auto job = session.detachEvaluation(atFrame(3.0));
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(record.cache.frameCount(), 3u) << "nothing evaluated or cleared on this thread";
@@ -208,10 +217,10 @@ TEST_F(GroomSessionDetachedSimulation, ChangedInputsAreFoundOnTheJobsThread) {
 
     // Found by a job the session moved on from, the change is the next check's to find.
     session.simulate(3, nullptr);
-    session.setGraphText(simulated({"sim"}, 2));
+    session.setGraphText(simulationChain({"sim"}, 2));
     const auto late = session.detachEvaluation(atFrame(3.0));
     ASSERT_NE(late, nullptr);
-    session.setGraphText(simulated({"sim"}, 3));
+    session.setGraphText(simulationChain({"sim"}, 3));
     late->runChained();
     EXPECT_EQ(late->staleSimulation, "sim");
     EXPECT_FALSE(session.dropStaleSimulation(*late));
@@ -221,9 +230,9 @@ TEST_F(GroomSessionDetachedSimulation, ChangedInputsAreFoundOnTheJobsThread) {
 // The guides changed after the stored frames: the step cannot go on from them. The job fails
 // and the session's own evaluation starts the simulation again and says so.
 TEST_F(GroomSessionDetachedSimulation, AStepThatMustRestartFailsTheJobAndLeavesItHere) {
-    GroomSession session(groomOf(simulated({"sim"}, 2)));
+    GroomSession session(groomOf(simulationChain({"sim"}, 2)));
     session.simulate(3, nullptr);
-    session.setGraphText(simulated({"sim"}, 3));
+    session.setGraphText(simulationChain({"sim"}, 3));
     const auto job = session.detachEvaluation(atFrame(4.0));
     ASSERT_NE(job, nullptr);
     job->runChained();

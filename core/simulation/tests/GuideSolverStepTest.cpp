@@ -302,18 +302,14 @@ TEST(GuideSolverStep, ACloneStepsLikeItsOriginalAndApartFromIt) {
     const std::vector<Vec3f> before = solver.impl().positions;
     clone->step(inputs, 2, {});
     EXPECT_EQ(solver.frame(), 4);
-    EXPECT_TRUE(simtest::sameBits(before.data(), solver.impl().positions.data(),
-                                  before.size() * sizeof(Vec3f)));
+    EXPECT_TRUE(simtest::sameBits(before, solver.impl().positions));
     solver.step(inputs, 2, {});
     const GuideSolver& stepped = dynamic_cast<const GuideSolver&>(*clone);
-    const auto same = [](const auto& x, const auto& y) {
-        return x.size() == y.size() &&
-               simtest::sameBits(x.data(), y.data(), x.size() * sizeof(x[0]));
-    };
-    EXPECT_TRUE(same(stepped.impl().positions, solver.impl().positions));
-    EXPECT_TRUE(same(stepped.impl().velocities, solver.impl().velocities));
-    EXPECT_TRUE(same(stepped.impl().wetness, solver.impl().wetness));
-    EXPECT_FALSE(same(stepped.impl().positions, before)) << "the steps moved the guides";
+    EXPECT_TRUE(simtest::sameBits(stepped.impl().positions, solver.impl().positions));
+    EXPECT_TRUE(simtest::sameBits(stepped.impl().velocities, solver.impl().velocities));
+    EXPECT_TRUE(simtest::sameBits(stepped.impl().wetness, solver.impl().wetness));
+    EXPECT_FALSE(simtest::sameBits(stepped.impl().positions, before))
+        << "the steps moved the guides";
 }
 
 } // namespace

@@ -159,10 +159,7 @@ TEST(ConcurrentGuideSolver, StartIsTheSameAtAnyThreadCount) {
     }
     const GuideSolver::Impl& a = one.impl();
     const GuideSolver::Impl& b = all.impl();
-    const auto same = [](const auto& x, const auto& y) {
-        return x.size() == y.size() &&
-               simtest::sameBits(x.data(), y.data(), x.size() * sizeof(x[0]));
-    };
+    const auto same = [](const auto& x, const auto& y) { return simtest::sameBits(x, y); };
     EXPECT_TRUE(same(a.pointFrames, b.pointFrames));
     EXPECT_TRUE(same(a.previousRest.rootFrames, b.previousRest.rootFrames));
     EXPECT_TRUE(same(a.previousRest.localPoints, b.previousRest.localPoints));

@@ -148,13 +148,9 @@ TEST_F(SimCacheTest, AForkStepsApartAndEveryChangeMovesTheRevision) {
 }
 
 // A solver that cannot be copied leaves its cache unforked.
-TEST(SimCacheFork, NeedsASolverThatCopies) {
-    struct Fixed : test::TestSimSolver {
-        std::unique_ptr<SimSolver> clone() const override { return nullptr; }
-    };
-    setSimSolverFactory([] { return std::make_unique<Fixed>(); });
+TEST_F(SimCacheTest, AForkNeedsASolverThatCopies) {
+    setSimSolverFactory([] { return std::make_unique<test::UncopiedTestSimSolver>(); });
     SimCache cache;
-    setSimSolverFactory(nullptr);
     cache.start(inputsOf(1), 1);
     EXPECT_EQ(cache.fork(), nullptr);
 }

@@ -41,6 +41,12 @@ private:
     int32_t frame_ = 0;
 };
 
+// The test solver that cannot be copied: a cache of it cannot be forked.
+class UncopiedTestSimSolver : public TestSimSolver {
+public:
+    std::unique_ptr<SimSolver> clone() const override { return nullptr; }
+};
+
 // Installs the test solver as every new cache's solver while it lives.
 class TestSimSolverScope {
 public:

@@ -33,6 +33,12 @@ SimInputs inputsOf(std::shared_ptr<const GuideSet> guides,
 
 // Bit-for-bit equality of float data.
 bool sameBits(const void* a, const void* b, std::size_t bytes);
+// The same sizes and bit-for-bit the same elements.
+template <class T>
+bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || sameBits(a.data(), b.data(), a.size() * sizeof(T)));
+}
 
 // EXPECT_NEAR on each component.
 void expectNear(const Vec3f& actual, const Vec3f& expected, float tolerance);

@@ -192,8 +192,6 @@ public:
     // Whether another time can give other strands.
     bool readsTime() const;
     void setGraphInputs(GraphInputs& inputs) const;
-    // Every input but the simulations' guides.
-    void setGroomGraphInputs(GraphInputs& inputs) const;
     // Slotted corrective layers weigh the slot's weight (1 for a slot not given) at every time.
     void setSlotWeights(std::map<int, float> weights);
     void clearSlotWeights();
@@ -288,9 +286,9 @@ public:
     simulatedGuidesAt(const SessionSimulation& simulation, double time) const;
     bool useBaked(const SessionSimulation& simulation, double time) const;
     // Clears the cache when the inputs differ from those a cached whole frame was made from, or
-    // changed while the time stood still. Returns the inputs it evaluated, with their key.
-    SimInputs checkSimulationInputs(const SimulationTarget& target, double time,
-                                    const GraphInputs& inputs, uint64_t* key = nullptr);
+    // changed while the time stood still.
+    void checkSimulationInputs(const SimulationTarget& target, double time,
+                               const GraphInputs& inputs);
     EvalContext simulationContext(double time, const GraphInputs& inputs) const;
     // Whether frames first to last must be evaluated one after another.
     bool needsFrameOrder(const std::string& node, int32_t first, int32_t last) const;
@@ -514,14 +512,16 @@ private:
     // its start frame, or baked), its stored frames checked, one step, or a run of more.
     enum class SimulationNeed { Read, Check, Step, Run };
     SimulationNeed simulationNeed(const SessionSimulation& record, double time) const;
-    // Whether a detached evaluation can take the simulations the request shows: none needs a
-    // run, and a step only when allowed and of the only simulation.
-    bool simulationsDetach(const EvaluationRequest& request, bool mayStep);
+    // Whether a detached evaluation can take the simulations the request shows, `targets`: none
+    // needs a run, and a step only when allowed and of the only simulation.
+    bool simulationsDetach(const EvaluationRequest& request, bool mayStep,
+                           std::vector<SimulationTarget>& targets);
     // The simulations' guides at the request's time, as this thread's evaluation would show
     // them, into `simulated`, and the checks (and the step) for the run to make. False when a
     // cache cannot be forked or reading a bake threw: this thread's evaluation runs and reports
     // it.
-    bool detachSimulations(const EvaluationRequest& request, GraphInputs& simulated,
+    bool detachSimulations(const EvaluationRequest& request,
+                           const std::vector<SimulationTarget>& targets, GraphInputs& simulated,
                            std::vector<DetachedSimulation>& simulations);
     // Throws std::runtime_error, the graph note or "the groom has no graph", without one.
     const GraphDocument& requireLiveGraph() const;
@@ -561,6 +561,8 @@ private:
     void setSimulationInputs(GraphInputs& inputs, double time) const;
 
     // Inputs.
+    // Every input but the simulations' guides.
+    void setGroomGraphInputs(GraphInputs& inputs) const;
     std::shared_ptr<const ScalpMesh> joinedScalp();
     std::map<std::string, int> subdivisionLevels() const;
     int maxSubdivisionLevel() const;

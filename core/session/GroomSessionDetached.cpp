@@ -63,14 +63,15 @@ GroomSession::detachEvaluation(const EvaluationRequest& request,
         return nullptr;
     // A follower's graph is its predecessor's, which may carry a step of the same frame: it
     // takes none.
-    if (!simulations_.empty() && !simulationsDetach(request, !predecessor))
+    std::vector<SimulationTarget> targets;
+    if (!simulations_.empty() && !simulationsDetach(request, !predecessor, targets))
         return nullptr;
 
     std::vector<std::string> warnings;
     prepareInputs(request.time, warnings, pendingMessages_);
     GraphInputs simulated;
     std::vector<DetachedSimulation> simulations;
-    if (!simulations_.empty() && !detachSimulations(request, simulated, simulations))
+    if (!detachSimulations(request, targets, simulated, simulations))
         return nullptr;
     auto evaluation = newDetached(request, request.density, request.buildCards, *liveGraph_,
                                   simulations_.empty() ? nullptr : &simulated);
@@ -184,9 +185,7 @@ bool GroomSession::adoptEvaluation(DetachedEvaluation& evaluation) {
         if (found == simulations_.end())
             continue;
         SessionSimulation& record = *found->second;
-        record.checked = true;
-        record.checkedTime = simulation.time;
-        record.checkedKey = simulation.inputsKey;
+        record.noteCheck(simulation.time, simulation.inputsKey);
         // A fork takes the cache's place only while nothing here simulated since it forked.
         if (simulation.cache && record.cache.revision() == simulation.baseRevision) {
             record.cache = std::move(*simulation.cache);
@@ -209,9 +208,7 @@ bool GroomSession::dropStaleSimulation(const DetachedEvaluation& evaluation) {
             continue;
         SessionSimulation& record = *found->second;
         record.cache.clear();
-        record.checked = true;
-        record.checkedTime = simulation.time;
-        record.checkedKey = simulation.inputsKey;
+        record.noteCheck(simulation.time, simulation.inputsKey);
         return true;
     }
     return false;

@@ -191,13 +191,14 @@ void GroomSession::prepareSimulations(const EvaluationRequest& request,
     try {
         for (const SimulationTarget& target : targets) {
             SessionSimulation& record = *target.simulation;
-            if (frame >= record.cache.settings().startFrame && !useBaked(record, t)) {
+            if (simulationNeed(record, t) != SimulationNeed::Read) {
                 GraphInputs inputs;
                 setGraphInputs(inputs);
                 checkSimulationInputs(target, t, inputs);
-                const int32_t wanted = fraction > 0.0 ? frame + 1 : frame;
-                if (record.cache.settings().live &&
-                    !(record.cache.hasFrame(frame) && record.cache.hasFrame(wanted))) {
+                // Asked again: the check may have cleared the frames.
+                const SimulationNeed need = simulationNeed(record, t);
+                if (need == SimulationNeed::Step || need == SimulationNeed::Run) {
+                    const int32_t wanted = fraction > 0.0 ? frame + 1 : frame;
                     SimulationResult run;
                     runSimulation({target}, wanted, t, nullptr, run);
                     for (std::string& text : run.messages)
@@ -225,8 +226,9 @@ GroomSession::SimulationNeed GroomSession::simulationNeed(const SessionSimulatio
                                                           : SimulationNeed::Run;
 }
 
-bool GroomSession::simulationsDetach(const EvaluationRequest& request, bool mayStep) {
-    const std::vector<SimulationTarget> targets = simulationsFor(request.viewNode);
+bool GroomSession::simulationsDetach(const EvaluationRequest& request, bool mayStep,
+                                     std::vector<SimulationTarget>& targets) {
+    targets = simulationsFor(request.viewNode);
     for (const SimulationTarget& target : targets) {
         const SimulationNeed need = simulationNeed(*target.simulation, request.time);
         // One step, of the only simulation: a later one would read guides not made yet.
@@ -237,14 +239,18 @@ bool GroomSession::simulationsDetach(const EvaluationRequest& request, bool mayS
     return true;
 }
 
-bool GroomSession::detachSimulations(const EvaluationRequest& request, GraphInputs& simulated,
+bool GroomSession::detachSimulations(const EvaluationRequest& request,
+                                     const std::vector<SimulationTarget>& targets,
+                                     GraphInputs& simulated,
                                      std::vector<DetachedSimulation>& simulations) {
+    if (targets.empty())
+        return true;
     keptDensity_ = request.density;
     keptPointBudget_ = request.pointBudget;
     const double t = request.time;
     double fraction = 0.0;
     const int32_t frame = splitFrame(t, frameRate_, &fraction);
-    for (const SimulationTarget& target : simulationsFor(request.viewNode)) {
+    for (const SimulationTarget& target : targets) {
         SessionSimulation& record = *target.simulation;
         const SimulationNeed need = simulationNeed(record, t);
         if (need != SimulationNeed::Read) {

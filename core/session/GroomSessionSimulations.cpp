@@ -257,10 +257,10 @@ EvalContext GroomSession::simulationContext(double time, const GraphInputs& inpu
     return context;
 }
 
-SimInputs GroomSession::checkSimulationInputs(const SimulationTarget& target, double time,
-                                              const GraphInputs& inputs, uint64_t* inputsKey) {
+void GroomSession::checkSimulationInputs(const SimulationTarget& target, double time,
+                                         const GraphInputs& inputs) {
     uint64_t key = 0;
-    SimInputs evaluated = simInputs(target, simulationContext(time, inputs), &key);
+    simInputs(target, simulationContext(time, inputs), &key);
     SessionSimulation& record = *target.simulation;
     double fraction = 0.0;
     const int32_t frame = splitFrame(time, frameRate_, &fraction);
@@ -271,12 +271,7 @@ SimInputs GroomSession::checkSimulationInputs(const SimulationTarget& target, do
     } else if (record.checked && record.checkedTime == time && key != record.checkedKey) {
         record.cache.clear();
     }
-    record.checked = true;
-    record.checkedTime = time;
-    record.checkedKey = key;
-    if (inputsKey)
-        *inputsKey = key;
-    return evaluated;
+    record.noteCheck(time, key);
 }
 
 bool GroomSession::needsFrameOrder(const std::string& node, int32_t first, int32_t last) const {

@@ -29,6 +29,12 @@ struct SessionSimulation {
 
     // The frame a run must simulate next: after the last cached frame, else the start frame.
     int32_t nextFrame() const { return cache.lastFrame() + 1; }
+    // The inputs' key a check saw at the time.
+    void noteCheck(double time, uint64_t key) {
+        checked = true;
+        checkedTime = time;
+        checkedKey = key;
+    }
 };
 
 // One Simulate node taking part, in simulation order.

@@ -55,6 +55,7 @@ void setSimSolverFactory(SimSolverFactory factory) {
 std::string simCacheKey(const std::string& nodeName) { return "sim:" + nodeName; }
 
 SimCache::SimCache() : settingsHash_(0), solver_(makeSolver()), revision_(nextRevision()) {}
+SimCache::SimCache(std::unique_ptr<SimSolver> solver) : solver_(std::move(solver)) {}
 SimCache::~SimCache() = default;
 SimCache::SimCache(SimCache&&) noexcept = default;
 SimCache& SimCache::operator=(SimCache&&) noexcept = default;
@@ -81,11 +82,10 @@ std::unique_ptr<SimCache> SimCache::fork() const {
     std::unique_ptr<SimSolver> solver = solver_->clone();
     if (!solver)
         return nullptr;
-    auto copy = std::make_unique<SimCache>();
+    std::unique_ptr<SimCache> copy(new SimCache(std::move(solver)));
     copy->settings_ = settings_;
     copy->settingsHash_ = settingsHash_;
     copy->framesPerSecond_ = framesPerSecond_;
-    copy->solver_ = std::move(solver);
     copy->frames_ = frames_;
     copy->lastStepMs_ = lastStepMs_;
     copy->revision_ = revision_;

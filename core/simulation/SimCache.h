@@ -104,6 +104,8 @@ public:
     double lastStepMs() const { return lastStepMs_; }
 
 private:
+    // A fork's: the solver copied, nothing else set.
+    explicit SimCache(std::unique_ptr<SimSolver> solver);
     void storeFrame(uint64_t inputsKey);
     void changed();
 

@@ -1,19 +1,15 @@
 #include "app/tools/PhotoImageCache.h"
 
 #include "images/loadTexture.h"
+#include "images/sampleEncodings.h"
 
 #include <QFileInfo>
 #include <QSet>
 
-#include <algorithm>
 #include <exception>
 
 namespace velloran::app {
 namespace {
-
-uchar displayByte(float value) {
-    return static_cast<uchar>(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
 
 // The decoded samples as the photo view draws them fastest: premultiplied 32-bit pixels.
 QImage displayImage(const Texture::Image& decoded) {
@@ -24,8 +20,8 @@ QImage displayImage(const Texture::Image& decoded) {
     for (int y = 0; y < decoded.height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < decoded.width; ++x, rgba += 4)
-            line[x] = qPremultiply(qRgba(displayByte(rgba[0]), displayByte(rgba[1]),
-                                         displayByte(rgba[2]), displayByte(rgba[3])));
+            line[x] = qPremultiply(
+                qRgba(toUnorm8(rgba[0]), toUnorm8(rgba[1]), toUnorm8(rgba[2]), toUnorm8(rgba[3])));
     }
     return image;
 }

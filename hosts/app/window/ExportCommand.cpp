@@ -11,7 +11,6 @@
 #include "app/overlay/OverlayHost.h"
 #include "app/panels/CardsPanel.h"
 #include "app/panels/ExportPanel.h"
-#include "app/panels/Timeline.h"
 #include "app/window/ExportOutcome.h"
 #include "app/window/exportMessage.h"
 #include "app/window/longCommandEvents.h"
@@ -62,8 +61,6 @@ bool ExportCommand::exportTo(const QString& target, const QString& path,
     }
     panel->setFormat(index);
     panel->setOutputPath(path);
-    if (views_.overlay->timeline()->isPlaying())
-        views_.overlay->timeline()->setPlaying(false);
 
     panel->setBusy(true);
     if (!host_.beginBusy(MainWindow::tr("export"),

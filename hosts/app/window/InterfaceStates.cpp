@@ -83,7 +83,7 @@ bool InterfaceStates::showHover(const QString& state) {
 bool InterfaceStates::showPrompt(const QString& kind) {
     const QString word = kind.toLower();
     if (word == u"unsaved" || word == u"reload") {
-        const bool wasInteractive = modes_.interactive();
+        const bool wasInteractive = host_.interactive();
         modes_.setInteractive(true);
         // A position written back marks the groom modified without an undo step: there are
         // changes to ask about.

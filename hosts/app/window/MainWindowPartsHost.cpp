@@ -46,8 +46,6 @@ void MainWindow::PartsHost::refreshTitle() { window_.refreshTitle(); }
 
 void MainWindow::PartsHost::refreshHairColor() { window_.refreshHairColor(); }
 
-void MainWindow::PartsHost::refreshNodeList() { window_.refreshNodeList(); }
-
 void MainWindow::PartsHost::refreshSelection() { window_.refreshSelection(); }
 
 void MainWindow::PartsHost::refreshSurfaces() { window_.refreshSurfaces(); }

@@ -38,7 +38,6 @@ public:
     void refreshUndoRedo() override;
     void refreshTitle() override;
     void refreshHairColor() override;
-    void refreshNodeList() override;
     void refreshSelection() override;
     void refreshSurfaces() override;
     void applyLook() override;

@@ -95,8 +95,6 @@ bool SimulationCommand::run(double frame, bool bake) {
         return false;
     }
     Timeline* timeline = views_.overlay->timeline();
-    if (timeline->isPlaying())
-        timeline->setPlaying(false);
     if (!(frame >= 0.0))
         frame = timeline->last();
     timeline->setSimulating(true);

@@ -15,8 +15,6 @@ public:
     virtual bool showMode(const QString& name) = 0;
     // Pins the rails' labels (or lets them show only under the mouse); `persist` stores it.
     virtual void setRailLabels(bool pinned, bool persist) = 0;
-    // A run that is neither unattended nor a benchmark: a question may wait for its answer.
-    virtual bool interactive() const = 0;
     virtual void setInteractive(bool on) = 0;
 };
 

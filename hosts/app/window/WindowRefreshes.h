@@ -17,8 +17,7 @@ public:
     virtual void refreshUndoRedo() = 0;
     virtual void refreshTitle() = 0;
     virtual void refreshHairColor() = 0;
-    // The node list's rows, and the selection's panels, from the document.
-    virtual void refreshNodeList() = 0;
+    // The selection's panels from the document.
     virtual void refreshSelection() = 0;
     // The scalp and every prop with their materials to the look panel and the look card.
     virtual void refreshSurfaces() = 0;

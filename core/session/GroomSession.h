@@ -20,6 +20,7 @@
 #include "session/SculptTarget.h"
 #include "session/SessionMessage.h"
 #include "session/SessionSimulation.h"
+#include "session/SimulationSteps.h"
 #include "session/TexturePreview.h"
 #include "strands/HairLook.h"
 #include "strands/Vec3f.h"
@@ -285,6 +286,12 @@ public:
     std::pair<std::shared_ptr<const GuideSet>, uint64_t>
     simulatedGuidesAt(const SessionSimulation& simulation, double time) const;
     bool useBaked(const SessionSimulation& simulation, double time) const;
+    // What this thread's evaluation of the request would simulate first: for each Simulate node
+    // the request shows that plays live (not baked there, not only on request) and lacks the
+    // frame (or, between frames, the next), from the frame after its last simulated one to the
+    // one it needs. Configures the simulations from the nodes; evaluates nothing. None without a
+    // live graph or during a stroke.
+    SimulationSteps framesToSimulate(const EvaluationRequest& request);
     // Clears the cache when the inputs differ from those a cached whole frame was made from, or
     // changed while the time stood still.
     void checkSimulationInputs(const SimulationTarget& target, double time,

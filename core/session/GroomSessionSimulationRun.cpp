@@ -226,6 +226,27 @@ GroomSession::SimulationNeed GroomSession::simulationNeed(const SessionSimulatio
                                                           : SimulationNeed::Run;
 }
 
+SimulationSteps GroomSession::framesToSimulate(const EvaluationRequest& request) {
+    SimulationSteps steps;
+    if (!liveGraph_ || strokeInProgress())
+        return steps;
+    double fraction = 0.0;
+    const int32_t frame = splitFrame(request.time, frameRate_, &fraction);
+    const int32_t wanted = fraction > 0.0 ? frame + 1 : frame;
+    bool any = false;
+    for (const SimulationTarget& target : simulationsFor(request.viewNode)) {
+        const SimulationNeed need = simulationNeed(*target.simulation, request.time);
+        const int32_t next = target.simulation->nextFrame();
+        // A run to a frame before the simulated ones steps nothing.
+        if ((need != SimulationNeed::Step && need != SimulationNeed::Run) || next > wanted)
+            continue;
+        steps.first = any ? std::min(steps.first, next) : next;
+        steps.last = any ? std::max(steps.last, wanted) : wanted;
+        any = true;
+    }
+    return steps;
+}
+
 bool GroomSession::simulationsDetach(const EvaluationRequest& request, bool mayStep,
                                      std::vector<SimulationTarget>& targets) {
     targets = simulationsFor(request.viewNode);

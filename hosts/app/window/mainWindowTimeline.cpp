@@ -9,7 +9,6 @@
 #include "app/panels/ExportPanel.h"
 #include "app/panels/Timeline.h"
 #include "app/ui/countText.h"
-#include "app/window/framesToSimulate.h"
 #include "app/window/sameView.h"
 #include "session/DetachedEvaluation.h"
 #include "session/GroomScene.h"
@@ -217,7 +216,7 @@ bool MainWindow::lendFrame(double shownTime) {
     frame->request = viewRequest();
     frame->request.time = document()->currentTime;
     frame->shownTime = shownTime;
-    const SimulationSteps steps = framesToSimulate(*session, frame->request);
+    const SimulationSteps steps = session->framesToSimulate(frame->request);
     frame->simulates = steps.count() > 0;
     Timeline* timeline = views_.overlay->timeline();
     // A played frame one step on that the runner could not take (two simulations, a time

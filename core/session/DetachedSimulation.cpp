@@ -12,7 +12,7 @@ namespace velloran {
 bool DetachedSimulation::run(Graph& graph, GraphInputs& inputs) {
     const ScalpMesh* rest = scalp ? restScalp.get() : nullptr;
     const SimInputs consumed = simulationInputs(graph, id, context, scalp, rest, &inputsKey);
-    if (storedKey != 0 ? inputsKey != storedKey : sameTimeKey && *sameTimeKey != inputsKey)
+    if (expectedKey && *expectedKey != inputsKey)
         return false;
     if (!cache)
         return true;

@@ -26,10 +26,8 @@ struct DetachedSimulation {
     int32_t frame = 0;
     // Evaluates the inputs; points at the detached record's inputs.
     EvalContext context;
-    // The key the stored whole frame was made from; 0 when none is known.
-    uint64_t storedKey = 0;
-    // The key seen by the last check at this very time, when there was one.
-    std::optional<uint64_t> sameTimeKey;
+    // The key the inputs must have for the frames to stand (GroomSession::expectedInputsKey).
+    std::optional<uint64_t> expectedKey;
     // Both set when the groom follows its scalp; the scalp alone otherwise.
     std::shared_ptr<const ScalpMesh> scalp;
     std::shared_ptr<const ScalpMesh> restScalp;

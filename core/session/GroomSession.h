@@ -292,8 +292,12 @@ public:
     // one it needs. Configures the simulations from the nodes; evaluates nothing. None without a
     // live graph or during a stroke.
     SimulationSteps framesToSimulate(const EvaluationRequest& request);
+    // The key the inputs at the time must have for the simulation's frames to stand: that of the
+    // stored whole frame when it is known, else the one the last check at this very time saw;
+    // none without either.
+    std::optional<uint64_t> expectedInputsKey(const SessionSimulation& record, double time) const;
     // Clears the cache when the inputs differ from those a cached whole frame was made from, or
-    // changed while the time stood still.
+    // changed while the time stood still: when they differ from expectedInputsKey.
     void checkSimulationInputs(const SimulationTarget& target, double time,
                                const GraphInputs& inputs);
     EvalContext simulationContext(double time, const GraphInputs& inputs) const;

@@ -269,8 +269,7 @@ bool GroomSession::detachSimulations(const EvaluationRequest& request,
     keptDensity_ = request.density;
     keptPointBudget_ = request.pointBudget;
     const double t = request.time;
-    double fraction = 0.0;
-    const int32_t frame = splitFrame(t, frameRate_, &fraction);
+    const int32_t frame = splitFrame(t, frameRate_, nullptr);
     for (const SimulationTarget& target : targets) {
         SessionSimulation& record = *target.simulation;
         const SimulationNeed need = simulationNeed(record, t);
@@ -282,10 +281,7 @@ bool GroomSession::detachSimulations(const EvaluationRequest& request,
             simulation.frame = frame;
             // Pointed at the record's inputs by the caller.
             simulation.context = simulationContext(t, simulated);
-            if (fraction == 0.0 && record.cache.hasFrame(frame))
-                simulation.storedKey = record.cache.frameInputKey(frame);
-            if (record.checked && record.checkedTime == t)
-                simulation.sameTimeKey = record.checkedKey;
+            simulation.expectedKey = expectedInputsKey(record, t);
             simulation.scalp = graphScalp_;
             if (following_ && followRestScalp_)
                 simulation.restScalp = followRestScalp_;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <tuple>
 
 namespace velloran {
@@ -262,16 +263,22 @@ void GroomSession::checkSimulationInputs(const SimulationTarget& target, double 
     uint64_t key = 0;
     simInputs(target, simulationContext(time, inputs), &key);
     SessionSimulation& record = *target.simulation;
+    if (const std::optional<uint64_t> expected = expectedInputsKey(record, time);
+        expected && *expected != key)
+        record.cache.clear();
+    record.noteCheck(time, key);
+}
+
+std::optional<uint64_t> GroomSession::expectedInputsKey(const SessionSimulation& record,
+                                                        double time) const {
     double fraction = 0.0;
     const int32_t frame = splitFrame(time, frameRate_, &fraction);
     const uint64_t frameKey = record.cache.frameInputKey(frame);
-    if (fraction == 0.0 && record.cache.hasFrame(frame) && frameKey != 0) {
-        if (frameKey != key)
-            record.cache.clear();
-    } else if (record.checked && record.checkedTime == time && key != record.checkedKey) {
-        record.cache.clear();
-    }
-    record.noteCheck(time, key);
+    if (fraction == 0.0 && record.cache.hasFrame(frame) && frameKey != 0)
+        return frameKey;
+    if (record.checked && record.checkedTime == time)
+        return record.checkedKey;
+    return std::nullopt;
 }
 
 bool GroomSession::needsFrameOrder(const std::string& node, int32_t first, int32_t last) const {

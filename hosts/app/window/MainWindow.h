@@ -248,6 +248,12 @@ private:
     void setGuideFlags(bool groomMode, bool cardsShown);
     // True when a background re-evaluation started.
     bool startAsyncRefresh(const EvaluationRequest& request);
+    // The commit runner takes evaluations: on, for no offscreen run, live stroke or GPU preview
+    // run.
+    bool commitRunnerTakesWork() const;
+    // Starts the job on the commit runner and watches for its landing; false when the runner
+    // could not take it.
+    bool startCommitJob(std::shared_ptr<DetachedEvaluation> job);
     // The commit runner holds a live evaluation (no stroke's warm-up) still running.
     bool liveJobRunning() const;
     // A live stroke's dabs may be evaluated elsewhere than on this thread: none is being
@@ -329,6 +335,9 @@ private:
     void showLandedDocument(const FirstEvaluation* evaluated);
     // Checks the Mode entry of the overlay mode (0 Groom to 3 Export).
     void markMode(int overlayMode);
+    // An evaluation shown, as the readings count it, taken `ms`; then showResult.
+    void showEvaluation(const EvaluationResult& result, const EvaluationRequest& request, double ms,
+                        bool forced, bool strokePreviewed);
     // Steps 10 to 20 of a synchronous refresh, once the result is in.
     void showResult(const EvaluationResult& result, const EvaluationRequest& request, bool forced,
                     bool strokePreviewed);

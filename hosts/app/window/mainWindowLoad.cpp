@@ -13,11 +13,7 @@ void MainWindow::showFirstEvaluation(const FirstEvaluation& first) {
         report(QString::fromStdString(first.evaluationError), true);
         return;
     }
-    readings_.lastRefreshMs = first.evaluateMs;
-    ++readings_.evaluationsShown;
-    readings_.lastRequest = first.request;
-    readings_.lastRequest->time = document()->currentTime;
-    showResult(*first.result, first.request, false, false);
+    showEvaluation(*first.result, first.request, first.evaluateMs, false, false);
     // The view changed while the groom was made.
     if (!sameView(first.request, viewRequest()))
         refresh(false);

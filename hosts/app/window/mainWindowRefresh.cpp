@@ -85,16 +85,22 @@ void MainWindow::refresh(bool forced) {
         report(QString::fromStdString(error.what()), true);
         return;
     }
-    readings_.lastRefreshMs = double(clock.nsecsElapsed()) / 1e6;
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
     // A landing's refresh shows work done elsewhere, which the landing timed; one that ran no
     // node timed nothing of the CPU path.
     if (!forced && !strokePreviewed && !runners_.landingCommit &&
         session.nodeEvaluations() != runsBefore)
-        parts_.readout.noteCpuEvaluation(readings_.lastRefreshMs);
+        parts_.readout.noteCpuEvaluation(ms);
+    showEvaluation(*result, request, ms, forced, strokePreviewed);
+}
+
+void MainWindow::showEvaluation(const EvaluationResult& result, const EvaluationRequest& request,
+                                double ms, bool forced, bool strokePreviewed) {
+    readings_.lastRefreshMs = ms;
     ++readings_.evaluationsShown;
     readings_.lastRequest = request;
     readings_.lastRequest->time = document()->currentTime;
-    showResult(*result, request, forced, strokePreviewed);
+    showResult(result, request, forced, strokePreviewed);
 }
 
 void MainWindow::setGuideFlags(bool groomMode, bool cardsShown) {
@@ -213,10 +219,25 @@ void MainWindow::showResult(const EvaluationResult& result, const EvaluationRequ
         startCommit();
 }
 
+bool MainWindow::commitRunnerTakesWork() const {
+    return runners_.asyncCommits && !offscreen_ && !strokeLive() && !gpuPreview_.hasPendingRun() &&
+           !gpuPreview_.currentPlan();
+}
+
+bool MainWindow::startCommitJob(std::shared_ptr<DetachedEvaluation> job) {
+    try {
+        lender_.startCommitEvaluation(std::move(job));
+    } catch (const std::exception&) {
+        return false;
+    }
+    views_.commitPoll->start();
+    commitClock_.start();
+    return true;
+}
+
 bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
-    if (!runners_.asyncCommits || runners_.landingCommit || offscreen_ || runners_.interacting ||
-        strokeLive() || !request.warmNode.empty() || gpuPreview_.hasPendingRun() ||
-        gpuPreview_.currentPlan())
+    if (!commitRunnerTakesWork() || runners_.landingCommit || runners_.interacting ||
+        !request.warmNode.empty())
         return false;
     // The time is in step with the last frame shown, or with the frame on its way.
     if (!readings_.lastRequest || !sameView(*readings_.lastRequest, request) ||
@@ -241,14 +262,7 @@ bool MainWindow::startAsyncRefresh(const EvaluationRequest& request) {
     if (!job)
         return false;
     job->replaced = std::move(replaced);
-    try {
-        lender_.startCommitEvaluation(std::move(job));
-    } catch (const std::exception&) {
-        return false;
-    }
-    views_.commitPoll->start();
-    commitClock_.start();
-    return true;
+    return startCommitJob(std::move(job));
 }
 
 void MainWindow::graphChanged() {

@@ -169,8 +169,7 @@ bool MainWindow::frameOnItsWay(const EvaluationRequest& request) const {
 }
 
 bool MainWindow::detachFrame() {
-    if (!runners_.asyncCommits || offscreen_ || strokeLive() || gpuPreview_.hasPendingRun() ||
-        gpuPreview_.currentPlan())
+    if (!commitRunnerTakesWork())
         return false;
     GroomSession* session = lender_.session();
     if (!session || !session->liveGraph() || session->strokeInProgress())
@@ -193,14 +192,9 @@ bool MainWindow::detachFrame() {
         running->cancelled.store(true, std::memory_order_relaxed);
         job->replaced = std::move(running);
     }
-    try {
-        lender_.startCommitEvaluation(job);
-    } catch (const std::exception&) {
+    if (!startCommitJob(job))
         return false;
-    }
     runners_.frameJob = job;
-    views_.commitPoll->start();
-    commitClock_.start();
     return true;
 }
 
@@ -298,10 +292,7 @@ void MainWindow::landLentFrame(const LentFrame& frame) {
     if (shown) {
         EvaluationRequest request = frame.request;
         request.cancelled = nullptr;
-        readings_.lastRefreshMs = frame.evaluationMs;
-        ++readings_.evaluationsShown;
-        readings_.lastRequest = request;
-        showResult(lender_.session()->lastResult(), request, true, false);
+        showEvaluation(lender_.session()->lastResult(), request, frame.evaluationMs, true, false);
         noteFrameShown();
     }
     parts_.simulation.refreshStrips();

@@ -221,8 +221,7 @@ void NodeGraphView::frameAll() {
 }
 
 void NodeGraphView::frameAllWithin(const QRectF& free) {
-    const GraphFit fit =
-        fitInView(graphBounds(state_).adjusted(-40, -40, 40, 40), free, minimumZoom, true);
+    const GraphFit fit = fitInView(graphBounds(state_).adjusted(-40, -40, 40, 40), free, true);
     state_.zoom = fit.zoom;
     state_.pan = fit.pan;
     state_.framed = true;
@@ -236,7 +235,7 @@ void NodeGraphView::frameSelected() {
         return;
     }
     const QRectF around = state_.nodes[std::size_t(current)].rect().adjusted(-60, -60, 60, 60);
-    const GraphFit fit = fitInView(around, freeArea(), minimumZoom, false);
+    const GraphFit fit = fitInView(around, freeArea(), false);
     state_.zoom = fit.zoom;
     state_.pan = fit.pan;
     state_.framed = true;

@@ -21,11 +21,10 @@ QRectF freeViewArea(const QSize& size, const QMargins& margins) {
                   std::max(size.height() - margins.top() - margins.bottom(), 100));
 }
 
-GraphFit fitInView(const QRectF& bounds, const QRectF& free, double smallestZoom,
-                   bool keepLeftEdge) {
+GraphFit fitInView(const QRectF& bounds, const QRectF& free, bool keepLeftEdge) {
     GraphFit fit;
     fit.zoom = std::clamp(std::min(free.height() / bounds.height(), free.width() / bounds.width()),
-                          smallestZoom, 1.0);
+                          minimumZoom, 1.0);
     fit.pan = free.center() - bounds.center() * fit.zoom;
     if (keepLeftEdge && free.width() < bounds.width() * fit.zoom)
         fit.pan.setX(free.left() - bounds.left() * fit.zoom);

@@ -24,10 +24,9 @@ struct GraphFit {
 QRectF graphBounds(const GraphViewState& state);
 // The part of a view of `size` that the margins leave free, 100 pixels each way at least.
 QRectF freeViewArea(const QSize& size, const QMargins& margins);
-// Fits scene `bounds` into `free` (view pixels): zoom clamped to `smallestZoom`..1, centred. With
+// Fits scene `bounds` into `free` (view pixels): zoom clamped to `minimumZoom`..1, centred. With
 // `keepLeftEdge`, bounds wider than `free` at that zoom start at its left edge instead.
-GraphFit fitInView(const QRectF& bounds, const QRectF& free, double smallestZoom,
-                   bool keepLeftEdge);
+GraphFit fitInView(const QRectF& bounds, const QRectF& free, bool keepLeftEdge);
 // How far to pan left so that `part` of the graph (view pixels) ends at `free`'s right edge: 0
 // when it already ends inside, none when that would take `graph`'s left edge (view pixels) past
 // `free`'s left one.

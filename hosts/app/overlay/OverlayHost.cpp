@@ -33,6 +33,8 @@ OverlayHost::OverlayHost(QWidget* viewport, QWidget* parent)
     viewport_->show();
     graphView_ = new NodeGraphView(this);
     graphView_->hide();
+    // The side panels open and close between layouts: the view asks for them at each framing.
+    graphView_->setSidePanelSource([this] { return graphSidePanel(); });
     // Both use Escape themselves; a card over them closes first.
     viewport_->installEventFilter(this);
     graphView_->installEventFilter(this);

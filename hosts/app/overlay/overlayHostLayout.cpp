@@ -245,8 +245,6 @@ void OverlayHost::relayout() {
         onTop.push_back(timeline_);
     }
 
-    // The side panels open and close between layouts: the view asks for them at each framing.
-    graphView_->setSidePanelSource([this] { return graphSidePanel(); });
     graphView_->setViewMargins(graphMargins(layout, panelInset));
 
     for (int slot = 0; slot < 9; ++slot)
@@ -292,18 +290,6 @@ QMargins OverlayHost::graphMargins(const theme::OverlayLayout& layout, int panel
     if (timelineShown_)
         bottomTop = std::min(bottomTop, timeline_->geometry().top());
     return {left, top, right, height() - bottomTop + clearance};
-}
-
-QRect OverlayHost::graphSidePanel() const {
-    // The panels of the rail and Node Settings open on the right, over the graph.
-    QRect panel;
-    for (int slot : {0, 1, 2, 3, 4, 5, 7})
-        if (panelVisible(slot)) {
-            const QRect frame = panels_[static_cast<size_t>(slot)]->geometry();
-            if (panel.isNull() || frame.left() < panel.left())
-                panel = frame;
-        }
-    return panel;
 }
 
 void OverlayHost::refreshTitle() {

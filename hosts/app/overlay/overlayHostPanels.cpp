@@ -214,4 +214,20 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+QRect OverlayHost::graphSidePanel() const {
+    // The panels of the rail and Node Settings open on the right, over the graph.
+    QRect panel;
+    const auto widen = [&](int slot) {
+        if (!panelVisible(slot))
+            return;
+        const QRect frame = panels_[static_cast<size_t>(slot)]->geometry();
+        if (panel.isNull() || frame.left() < panel.left())
+            panel = frame;
+    };
+    for (int slot = 0; slot < railPanelSlots; ++slot)
+        widen(slot);
+    widen(nodeSettingsSlot);
+    return panel;
+}
+
 } // namespace velloran::app

@@ -3,9 +3,8 @@
 #include "app/window/StatsThrottle.h"
 #include "app/window/previewPathTimes.h"
 
-class QTimer;
-
 class QObject;
+class QTimer;
 
 namespace velloran::app {
 
@@ -16,11 +15,10 @@ struct WindowViews;
 
 // The overlay's strand readout: how many strands show, what drew them and how long the last
 // evaluation or dab took, and look-dev's refinement; and the two paths of a drag (the GPU
-// preview's frames, the CPU's evaluation) timed against each other. It reaches the window through
-// its host. User-interface thread only.
+// preview's frames, the CPU's evaluation) timed against each other. It reads the session through
+// the lender and the window's readings and views it is given. User-interface thread only.
 class StrandReadout {
 public:
-    // Its timer is the window's child.
     // `owner`: the readout's timer goes with it.
     StrandReadout(QObject& owner, const SessionLender& lender, const RefreshReadings& readings,
                   const ShownState& shown, WindowViews& views);

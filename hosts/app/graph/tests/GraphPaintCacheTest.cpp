@@ -32,8 +32,7 @@ const QColor ground(52, 56, 64);
 GraphViewState sampleState(const GroomDocument& document, const QSize& size) {
     GraphViewState state;
     rebuildGraphItems(state, &document);
-    const GraphFit fit =
-        fitInView(graphBounds(state), freeViewArea(size, state.viewMargins), minimumZoom, true);
+    const GraphFit fit = fitInView(graphBounds(state), freeViewArea(size, state.viewMargins), true);
     state.zoom = fit.zoom;
     state.pan = fit.pan;
     return state;

@@ -31,8 +31,8 @@
 #include <functional>
 #include <future>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -328,6 +328,8 @@ public:
     const EvaluationResult& lastResult() const { return lastResult_; }
     // The exception of the last failed evaluation; null after a good one.
     std::exception_ptr lastError() const { return lastError_; }
+    // Its message, or "evaluation failed" for one that is no std::exception; empty without one.
+    std::string lastErrorText() const;
     // One entry per active top-level StrandMesh node upstream of the output.
     std::vector<StrandMeshSource> evaluateStrandMeshes(double time);
     // The output strands at full density; null without a live graph.

@@ -83,6 +83,16 @@ EvalContext GroomSession::requestContext(const EvaluationRequest& request, float
     return context;
 }
 
+std::string GroomSession::lastErrorText() const {
+    if (!lastError_)
+        return {};
+    try {
+        std::rethrow_exception(lastError_);
+    } catch (...) {
+        return currentFailureText();
+    }
+}
+
 const EvaluationResult& GroomSession::evaluateFrame(const EvaluationRequest& request) {
     EvaluationResult& result = lastResult_;
     lastError_ = nullptr;

@@ -6,6 +6,7 @@
 #include "app/benchmarks/benchmarkStroke.h"
 #include "app/document/GroomDocument.h"
 #include "app/graph/NodeGraphView.h"
+#include "app/lending/SessionLender.h"
 #include "app/panels/LookPanel.h"
 #include "app/ui/ValueSlider.h"
 #include "app/viewport/Viewport.h"
@@ -16,7 +17,6 @@
 
 #include <QCheckBox>
 
-#include <exception>
 #include <vector>
 
 namespace velloran::app {
@@ -34,17 +34,8 @@ std::optional<double> MainWindowRun::currentFrame() const {
 }
 
 QString MainWindowRun::evaluationFailure() const {
-    const GroomDocument* document = window->document();
-    if (!document || !document->session().lastError())
-        return {};
-    try {
-        std::rethrow_exception(document->session().lastError());
-    } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        // The session's own words for a failure that is no std::exception.
-        return QStringLiteral("evaluation failed");
-    }
+    const GroomSession* session = window->lender().session();
+    return session ? QString::fromStdString(session->lastErrorText()) : QString();
 }
 
 void MainWindowRun::setGpuPreview(bool on) { window->parts().viewSettings.setGpuPreview(on); }

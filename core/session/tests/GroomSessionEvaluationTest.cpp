@@ -69,6 +69,7 @@ TEST(GroomSessionEvaluation, AFailingGraphKeepsTheLastGoodStrandsAndGivesItsMess
         EXPECT_EQ(count(failed.warnings, c.message), 1u) << c.fail;
         EXPECT_TRUE(hasError(failed, c.message)) << c.fail;
         EXPECT_NE(session.lastError(), nullptr);
+        EXPECT_EQ(session.lastErrorText(), c.message);
         EXPECT_ANY_THROW(session.evaluateAt(1.0f, 0.0, false)) << "an export refuses";
         EXPECT_EQ(session.lastResult().strands, strands) << "still the last good strands";
 
@@ -80,6 +81,7 @@ TEST(GroomSessionEvaluation, AFailingGraphKeepsTheLastGoodStrandsAndGivesItsMess
         EXPECT_EQ(good.baseSerial, 0u) << "no change list across the failure";
         EXPECT_EQ(good.strandsRevision, strandsRevision + 1);
         EXPECT_EQ(session.lastError(), nullptr);
+        EXPECT_EQ(session.lastErrorText(), "");
         EXPECT_TRUE(good.warnings.empty());
 
         GroomSession fresh(groomOf(failing));

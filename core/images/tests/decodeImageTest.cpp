@@ -1,11 +1,12 @@
 #include "images/decodeImage.h"
 #include "imageTestSupport.h"
 #include "images/TextureError.h"
+#include "images/appendBytes.h"
 #include "images/compressedPng.h"
+#include "images/detail/pngChunks.h"
 #include "images/writePng.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 
@@ -135,47 +136,31 @@ std::vector<uint8_t> jpegHeader(int width, int height) {
 }
 
 std::vector<uint8_t> pngHeader(int width, int height) {
-    std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    const auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
-        appendBigEndian(bytes, static_cast<uint32_t>(data.size()), 4);
-        const std::size_t typeAt = bytes.size();
-        bytes.insert(bytes.end(), type, type + 4);
-        bytes.insert(bytes.end(), data.begin(), data.end());
-        appendBigEndian(bytes, ::crc32(0, bytes.data() + typeAt, uInt(4 + data.size())), 4);
-    };
-    std::vector<uint8_t> header;
-    appendBigEndian(header, width, 4);
-    appendBigEndian(header, height, 4);
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB
-    chunk("IHDR", header);
-    chunk("IEND", {});
+    std::vector<uint8_t> bytes;
+    detail::appendPngHeader(bytes, width, height, 8, 3); // 8-bit RGB
+    detail::appendPngEnd(bytes);
     return bytes;
-}
-
-void appendLittleEndian(std::vector<uint8_t>& bytes, uint32_t value, int count) {
-    for (int i = 0; i < count; ++i)
-        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 std::vector<uint8_t> tgaHeader(int width, int height) {
     std::vector<uint8_t> bytes = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}; // uncompressed RGB
-    appendLittleEndian(bytes, width, 2);
-    appendLittleEndian(bytes, height, 2);
+    appendU16(bytes, uint16_t(width));
+    appendU16(bytes, uint16_t(height));
     bytes.insert(bytes.end(), {24, 0});
     return bytes;
 }
 
 std::vector<uint8_t> bmpHeader(int width, int height) {
     std::vector<uint8_t> bytes = {'B', 'M'};
-    appendLittleEndian(bytes, 54, 4); // file size
-    appendLittleEndian(bytes, 0, 4);
-    appendLittleEndian(bytes, 54, 4); // pixels' offset
-    appendLittleEndian(bytes, 40, 4); // info header size
-    appendLittleEndian(bytes, width, 4);
-    appendLittleEndian(bytes, height, 4);
-    appendLittleEndian(bytes, 1, 2);  // planes
-    appendLittleEndian(bytes, 24, 2); // bits per pixel
-    appendLittleEndian(bytes, 0, 24); // uncompressed, no palette
+    appendU32(bytes, 54); // file size
+    appendU32(bytes, 0);
+    appendU32(bytes, 54); // pixels' offset
+    appendU32(bytes, 40); // info header size
+    appendI32(bytes, width);
+    appendI32(bytes, height);
+    appendU16(bytes, 1);             // planes
+    appendU16(bytes, 24);            // bits per pixel
+    bytes.resize(bytes.size() + 24); // uncompressed, no palette
     return bytes;
 }
 

@@ -6,9 +6,11 @@
 #include "strands/StrandSet.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 
 namespace velloran::app {
@@ -45,6 +47,24 @@ TEST(sampleGroom, EveryStrandGrowsInsideTheHairline) {
     }
     EXPECT_LE(farthest, sampleHairlineUvRadius + 1e-4);
     EXPECT_GT(farthest, 0.9 * sampleHairlineUvRadius);
+}
+
+nlohmann::json readJson(const std::string& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << path;
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+// The playback benchmark's groom: the committed sample's graph with a Simulate node between
+// the guides and the interpolation, and nothing else changed, so that it follows the sample.
+TEST(sampleGroom, TheBenchmarksSimulatedGraphIsTheSamplesWithASimulateNode) {
+    nlohmann::json graph = readJson(samples + "/sample.groom")["graph"];
+    graph["nodes"].push_back({{"name", "simulate"}, {"type", "Simulate"}});
+    for (nlohmann::json& connection : graph["connections"])
+        if (connection["from"] == "guides" && connection["to"] == "interpolate")
+            connection["from"] = "simulate";
+    graph["connections"].push_back({{"from", "guides"}, {"input", "guides"}, {"to", "simulate"}});
+    EXPECT_EQ(readJson(samples + "/../../../bench/simulatedSample.graph.json"), graph);
 }
 
 TEST(sampleGroom, TheHeadHasUvsOnEveryCorner) {

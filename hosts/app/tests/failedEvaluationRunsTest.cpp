@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace velloran::app {
 namespace {
@@ -36,14 +35,6 @@ struct FailedEvaluationRow {
 };
 
 void PrintTo(const FailedEvaluationRow& row, std::ostream* out) { *out << row.name; }
-
-// The standard error stream's lines as text a failure prints.
-std::vector<std::string> errorLines(const ProgramRun& run) {
-    std::vector<std::string> lines;
-    for (const QString& line : run.errLines())
-        lines.push_back(line.toStdString());
-    return lines;
-}
 
 const QString screenshot = QStringLiteral("--screenshot");
 const QString size = QStringLiteral("--size");
@@ -134,7 +125,7 @@ TEST_P(FailedEvaluationRuns, WriteNothingOfTheFailedGroomAndSaySo) {
     if (row.message.isEmpty()) {
         EXPECT_FALSE(run.err.contains(QStringLiteral("HairColor")));
     } else {
-        EXPECT_THAT(errorLines(run), Contains(row.message.toStdString()));
+        EXPECT_THAT(run.errLines(), Contains(row.message));
     }
     if (row.arguments.contains(QStringLiteral("--benchmark"))) {
         EXPECT_FALSE(run.out.contains(QStringLiteral("ms/frame"))) << run.out.toStdString();

@@ -226,13 +226,19 @@ std::string CorrectivesPanel::currentLayer() const {
     return row ? row->data(0, Qt::UserRole).toString().toStdString() : std::string();
 }
 
+bool CorrectivesPanel::applyShotLayer(const std::string& name) {
+    if (const std::string refused = document->setShotLayer(name); !refused.empty()) {
+        emit message(QString::fromStdString(refused));
+        updateTarget();
+        return false;
+    }
+    return true;
+}
+
 void CorrectivesPanel::setTargetLayer(const std::string& name) {
     if (document && !document->shotLayer().empty()) {
-        if (const std::string refused = document->setShotLayer(std::string()); !refused.empty()) {
-            emit message(QString::fromStdString(refused));
-            updateTarget();
+        if (!applyShotLayer(std::string()))
             return;
-        }
         targetLayerName = name;
         showTargetEntry(QString::fromStdString(name));
         updateTarget();
@@ -249,11 +255,8 @@ void CorrectivesPanel::setTargetLayer(const std::string& name) {
 void CorrectivesPanel::setTargetNode(const std::string& name) {
     if (!document || name == document->shotLayer())
         return;
-    if (const std::string refused = document->setShotLayer(name); !refused.empty()) {
-        emit message(QString::fromStdString(refused));
-        updateTarget();
+    if (!applyShotLayer(name))
         return;
-    }
     if (!name.empty()) {
         targetLayerName.clear();
         if (const int entry = targetBox->findData(sculptNodeEntry + QString::fromStdString(name));

@@ -79,6 +79,9 @@ signals:
 private:
     // The label, the Clear Edits button and the brush session's corrective target.
     void updateTarget();
+    // The document's shot layer set; false, with the refusal said and the target shown again,
+    // when refused.
+    bool applyShotLayer(const std::string& name);
     void targetChosen(int index);
     void currentRowChanged(QTreeWidgetItem* current);
     // Selects the target box entry of that data (entry 0 when none), emitting nothing.

@@ -319,11 +319,8 @@ void TransferWindow::buildUnsavedPrompt(QVBoxLayout* layout) {
     for (QPushButton* button : {save, discard, cancel})
         row->addWidget(button);
     connect(save, &QPushButton::clicked, this, [this] {
-        if (!unsavedPromptHolds()) {
-            withdrawUnsavedPrompt();
+        if (!takeUnsavedAnswer())
             return;
-        }
-        answerUnsavedPrompt();
         host_.save();
         // Not saved, or the save dialog was cancelled: the transfer waits.
         if (host_.document() && !host_.document()->modified)
@@ -331,11 +328,8 @@ void TransferWindow::buildUnsavedPrompt(QVBoxLayout* layout) {
     });
     // Only ever the groom the question named: any other was not asked about.
     connect(discard, &QPushButton::clicked, this, [this] {
-        if (!unsavedPromptHolds()) {
-            withdrawUnsavedPrompt();
+        if (!takeUnsavedAnswer())
             return;
-        }
-        answerUnsavedPrompt();
         transferNow();
     });
     connect(cancel, &QPushButton::clicked, this, [this] { answerUnsavedPrompt(); });
@@ -349,6 +343,15 @@ void TransferWindow::answerUnsavedPrompt() {
 }
 
 bool TransferWindow::unsavedPromptShown() const { return !unsavedPrompt_->isHidden(); }
+
+bool TransferWindow::takeUnsavedAnswer() {
+    if (!unsavedPromptHolds()) {
+        withdrawUnsavedPrompt();
+        return false;
+    }
+    answerUnsavedPrompt();
+    return true;
+}
 
 bool TransferWindow::unsavedPromptHolds() const {
     const GroomDocument* document = host_.document();

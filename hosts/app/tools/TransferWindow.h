@@ -107,6 +107,8 @@ private:
     void answerUnsavedPrompt();
     bool unsavedPromptHolds() const;
     void withdrawUnsavedPrompt();
+    // An answer to the prompt: false, the prompt withdrawn, when the question no longer holds.
+    bool takeUnsavedAnswer();
     void transferNow();
     void methodChanged();
     void repaintViews();

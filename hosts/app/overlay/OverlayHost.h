@@ -197,6 +197,8 @@ private:
     QMargins graphMargins(const theme::OverlayLayout& layout, int panelInset) const;
     // The leftmost open panel on the right (the rail's panels, Node Settings); null when none.
     QRect graphSidePanel() const;
+    // Where the timeline goes in the bottom row, clear of what shares it.
+    QRect placeTimeline(const theme::OverlayLayout& layout) const;
     // Hides the panel rail's names under the open panels.
     void refreshRailCover();
     bool hasSlot(int slot) const;

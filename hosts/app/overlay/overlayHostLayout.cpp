@@ -186,11 +186,28 @@ void OverlayHost::relayout() {
     panelRail_->setAnchor(layout.panelRailRect.right() + 1, layout.panelRailRect.top());
     brushBar_->setGeometry(layout.brushBarRect);
     brushReadout_->setGeometry(layout.brushReadoutRect);
-    lookCard_->setGeometry(layout.lookCardRect);
     const int W = width();
+    graphButton_->setGeometry(layout.graphButtonRect);
+    presetsButton_->setGeometry(layout.presetsRect.left(), layout.presetsRect.top(), presetsWidth,
+                                44);
+    closeGraphButton_->move(layout.presetsRect.right() - 43, layout.presetsRect.top());
+    refineReadout_->setGeometry(layout.refinementRect);
+
+    // The timeline before the cards on the right, which end above it.
+    int panelBottom = H - 24;
+    if (timelineShown_) {
+        const QRect placed = placeTimeline(layout);
+        timeline_->setGeometry(placed);
+        onTop.push_back(timeline_);
+        panelBottom = placed.top() - 16;
+    }
+    QRect lookCard = layout.lookCardRect;
+    if (timelineShown_ && lookCard.bottom() >= panelBottom)
+        lookCard.setBottom(std::max(lookCard.top() + 120, panelBottom - 1));
+    lookCard_->setGeometry(lookCard);
     constexpr int panelInset = 340; // from the right edge to the Cards and Export panels
     const int panelTop = layout.lookCardRect.top();
-    const int panelRoom = std::max(120, H - panelTop - (timelineShown_ ? 92 : 24));
+    const int panelRoom = std::max(120, panelBottom - panelTop);
     constexpr int panelWidth = 316;
     for (QWidget* panel :
          {static_cast<QWidget*>(cardsPanel_), static_cast<QWidget*>(exportPanel_)}) {
@@ -200,49 +217,6 @@ void OverlayHost::relayout() {
         const int fitted = panel->hasHeightForWidth() ? panel->heightForWidth(panelWidth) : -1;
         const int height = fitted > 0 ? fitted : panel->sizeHint().height();
         panel->setGeometry(W - panelInset, panelTop, panelWidth, std::min(height, panelRoom));
-    }
-
-    graphButton_->setGeometry(layout.graphButtonRect);
-    presetsButton_->setGeometry(layout.presetsRect.left(), layout.presetsRect.top(), presetsWidth,
-                                44);
-    closeGraphButton_->move(layout.presetsRect.right() - 43, layout.presetsRect.top());
-    refineReadout_->setGeometry(layout.refinementRect);
-
-    if (timelineShown_) {
-        const QSize hint = timeline_->sizeHint();
-        int w = std::min(W - 460, std::max(hint.width(), 640));
-        // Narrower than its controls need it would clip them: it takes the room between the
-        // rails instead.
-        const int least = timeline_->minimumSizeHint().width();
-        if (w < least)
-            w = std::min(least, layout.panelRailRect.left() - layout.brushRailRect.right() - 26);
-        const int h = std::max(hint.height(), 52);
-        int bottom = mode_ != Mode::Groom || !brushBar_->isVisibleTo(this)
-                         ? H - 24
-                         : brushBar_->geometry().top() - 12;
-        int x = (W - w) / 2;
-        // The strands readout shares its row: the timeline starts after it where it still fits
-        // whole, and otherwise goes above it.
-        const QRect readout =
-            brushReadout_->isVisibleTo(this) ? brushReadout_->geometry() : QRect();
-        if (QRect(x, bottom - h, w, h).intersects(readout)) {
-            const int after = readout.right() + 13;
-            if (W - 24 - after >= std::min(w, hint.width())) {
-                x = after;
-                w = std::min(w, W - 24 - x);
-            } else {
-                bottom = readout.top() - 8;
-            }
-        }
-        // Centred on a narrow window it would cover the Graph and Presets buttons of its row:
-        // it starts after them instead and gives up the width that costs.
-        const QRect buttons = layout.graphButtonRect.united(layout.presetsRect);
-        if (QRect(x, bottom - h, w, h).intersects(buttons)) {
-            x = buttons.right() + 13;
-            w = std::min(w, W - 24 - x);
-        }
-        timeline_->setGeometry(x, bottom - h, w, h);
-        onTop.push_back(timeline_);
     }
 
     graphView_->setViewMargins(graphMargins(layout, panelInset));
@@ -257,6 +231,45 @@ void OverlayHost::relayout() {
     // The line keeps clear of the controls just placed, the readout among them.
     if (statusPanel_->isVisibleTo(this))
         placeStatusLine();
+}
+
+QRect OverlayHost::placeTimeline(const theme::OverlayLayout& layout) const {
+    const int W = width();
+    const int H = height();
+    const QSize hint = timeline_->sizeHint();
+    int w = std::min(W - 460, std::max(hint.width(), 640));
+    // Narrower than its controls need it would clip them: it takes the room between the rails
+    // (the groom mode's) instead.
+    const int least = timeline_->minimumSizeHint().width();
+    if (w < least)
+        w = std::min(least, mode_ == Mode::Groom
+                                ? layout.panelRailRect.left() - layout.brushRailRect.right() - 26
+                                : W - 48);
+    const int h = std::max(hint.height(), 52);
+    int bottom = mode_ != Mode::Groom || !brushBar_->isVisibleTo(this)
+                     ? H - 24
+                     : brushBar_->geometry().top() - 12;
+    int x = (W - w) / 2;
+    // What shares its row, on the left (the strands readout, the Graph and Presets buttons) or
+    // the right (the refinement readout): the timeline gives up the width that keeps clear of it
+    // while its controls still fit, and otherwise goes above it.
+    const auto keepClearOf = [&](const QWidget* widget, const QRect& place) {
+        if ((widget && !widget->isVisibleTo(this)) || !QRect(x, bottom - h, w, h).intersects(place))
+            return;
+        const bool left = place.center().x() < W / 2;
+        const int from = left ? place.right() + 13 : x;
+        const int to = left ? std::min(x + w, W - 24) : place.left() - 13;
+        if (to - from >= least) {
+            x = from;
+            w = to - from;
+        } else {
+            bottom = place.top() - 8;
+        }
+    };
+    keepClearOf(brushReadout_, brushReadout_->geometry());
+    keepClearOf(nullptr, layout.graphButtonRect.united(layout.presetsRect));
+    keepClearOf(refineReadout_, refineReadout_->geometry());
+    return QRect(x, bottom - h, w, h);
 }
 
 QMargins OverlayHost::graphMargins(const theme::OverlayLayout& layout, int panelInset) const {

@@ -311,6 +311,37 @@ TEST_F(OverlayHostTest, TheTimelineKeepsClearOfTheStrandsReadout) {
     }
 }
 
+// Outside the groom mode the timeline shares the bottom row with the Graph and Presets buttons,
+// and the cards on the right reach down beside it: where its controls do not fit beside the
+// buttons it goes above the row, and the cards end above it.
+TEST_F(OverlayHostTest, OutsideTheGroomModeTheTimelineKeepsItsWidthAndTheCardsEndAboveIt) {
+    openGroom();
+    host.setTimelineVisible(true);
+    // A simulated groom's: the simulation's buttons take their part of the width.
+    host.timeline()->setCacheVisible(true);
+    for (const Mode mode : {Mode::Look, Mode::Export, Mode::Cards}) {
+        host.setMode(mode);
+        for (const QSize size : {QSize(1920, 1080), QSize(1280, 720), QSize(1000, 650)}) {
+            host.resize(size);
+            const std::string where = std::to_string(int(mode)) + " at " +
+                                      std::to_string(size.width()) + "x" +
+                                      std::to_string(size.height());
+            const QRect timeline = host.timeline()->geometry();
+            EXPECT_GE(timeline.width(), host.timeline()->minimumSizeHint().width())
+                << where << ": clipped";
+            EXPECT_LE(timeline.right(), size.width() - 24) << where;
+            for (QWidget* other :
+                 {find<QWidget>("graphButton"), find<QWidget>("presetsButton"),
+                  find<QWidget>("refineReadout"), static_cast<QWidget*>(host.lookCard()),
+                  static_cast<QWidget*>(host.exportPanel()),
+                  static_cast<QWidget*>(host.cardsPanel())})
+                if (other->isVisible())
+                    EXPECT_FALSE(timeline.intersects(other->geometry()))
+                        << where << ": " << other->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(OverlayHostTest, WithoutAGroomTheControlsAreDisabledAndDimmed) {
     host.setMode(Mode::Look);
     EXPECT_FALSE(host.lookCard()->isVisible());
